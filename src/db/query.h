@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/databases.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+namespace korva::db {
+
+// A statement on a named database with values bound by name (":name"). Failures throw DbError
+// carrying the server's message and the statement's marker, and are logged without bound values.
+class Query {
+public:
+    explicit Query(const QString& sql, const QString& databaseName = QString::fromLatin1(kDataBase));
+    Query(const QSqlDatabase& connection, const QString& sql);
+
+    Query& bind(const QString& name, const QVariant& value);
+    Query& exec();
+    bool next();
+
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    QSqlRecord record() const;
+    int rowsAffected() const;
+
+    // The first value of the first row, or a null variant when there is no row.
+    QVariant scalar();
+
+    static QString markerOf(const QString& sql);
+
+private:
+    void prepare(const QString& sql);
+
+    QSqlQuery m_query;
+    QString m_sql;
+    QList<QPair<QString, QVariant>> m_bindings;
+    bool m_executed = false;
+};
+
+} // namespace korva::db
