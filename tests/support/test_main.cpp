@@ -1,0 +1,26 @@
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace korva::test {
+
+std::vector<TestFactory>& registeredTests()
+{
+    static std::vector<TestFactory> tests;
+    return tests;
+}
+
+} // namespace korva::test
+
+// Runs every registered test class; QtTest arguments (-v2, function names) apply to each.
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    int failures = 0;
+    for (const auto& factory : korva::test::registeredTests()) {
+        auto test = factory();
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
