@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+namespace korva::forms {
+
+// The library-wide lookup search dialogs, created when the library loads and freed by LibExit.
+class TF_PesquisaGlobal : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
+};
+
+class TF_PesquisaGlobal2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
+};
+
+class TF_PesquisaGlobal5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
+};
+
+class TF_PesquisaGlobal5Report : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal5Report(QWidget* parent = nullptr);
+};
+
+} // namespace korva::forms

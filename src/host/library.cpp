@@ -1,0 +1,123 @@
+#include "host/library.h"
+
+#include "entry_list/tf_pesagem_desossa.h"
+#include "forms/search_dialogs.h"
+#include "host/data_module_library.h"
+#include "host/exception_handler.h"
+#include "host/server_utilities.h"
+#include "host/tf_erro.h"
+#include "platform/clock.h"
+#include "platform/formats.h"
+#include "platform/operator_interaction.h"
+
+namespace korva::host {
+
+forms::TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+forms::TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+forms::TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+forms::TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+TF_Erro* F_Erro = nullptr;
+TDataModule_Library* DataModule_Library = nullptr;
+entry_list::TF_PesagemDesossa* F_PesagemDesossa = nullptr;
+
+namespace {
+
+constexpr qint64 kClockWindowMs = 3 * 60 * 60 * 1000; // 0.125 day
+
+template <typename T>
+void freeGlobal(T*& reference)
+{
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+
+int languageFromParams(const QString& value)
+{
+    bool ok = false;
+    const int language = value.trimmed().toInt(&ok);
+    return ok ? language : 1;
+}
+
+} // namespace
+
+bool isLibraryLoaded() { return DataModule_Library != nullptr; }
+
+void LibraryLoad()
+{
+    if (isLibraryLoaded())
+        return;
+    F_PesquisaGlobal = new forms::TF_PesquisaGlobal;
+    F_PesquisaGlobal2 = new forms::TF_PesquisaGlobal2;
+    F_PesquisaGlobal5 = new forms::TF_PesquisaGlobal5;
+    F_PesquisaGlobal5Report = new forms::TF_PesquisaGlobal5Report;
+    F_Erro = new TF_Erro;
+    DataModule_Library = new TDataModule_Library;
+    platform::Formats::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+void DBSync(qint32 handle)
+{
+    LibraryLoad();
+    setApplicationExceptionHandler(
+        [](QObject* sender, const QString& message) { F_Erro->Translate(sender, message); });
+
+    LibraryDatabase& database = DataModule_Library->Database1;
+    database.release();
+    database.adopt(handle);
+    const QString lines = SincronizaParametrosConexao();
+
+    // The parameter list is replaced only while unbound, as the original component requires.
+    database.release();
+    database.setParams(lines.split(u'\n', Qt::SkipEmptyParts));
+    database.adopt(handle);
+
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(
+        languageFromParams(database.paramValue(QStringLiteral("LANGUAGE"))));
+}
+
+bool clockWithinWindow(const QDateTime& server, const QDateTime& local)
+{
+    const qint64 difference = server.msecsTo(local);
+    return difference >= -kClockWindowMs && difference <= kClockWindowMs;
+}
+
+void Ex_F_PesagemDesossa(bool modal)
+{
+    LibraryLoad();
+    if (F_PesagemDesossa) {
+        // A modeless list from an earlier call: bring it forward rather than stacking another.
+        F_PesagemDesossa->raise();
+        F_PesagemDesossa->activateWindow();
+        if (!modal)
+            return;
+        freeGlobal(F_PesagemDesossa);
+    }
+    F_PesagemDesossa = new entry_list::TF_PesagemDesossa;
+    const QDateTime server = Get_DataHoraServidor();
+    const QDateTime local = platform::workstationNow();
+    if (!modal) {
+        F_PesagemDesossa->show();
+        return;
+    }
+    if (clockWithinWindow(server, local))
+        F_PesagemDesossa->exec();
+    else
+        platform::operatorInteraction().warning(QString::fromUtf8(kClockWarning));
+    freeGlobal(F_PesagemDesossa);
+}
+
+void LibExit()
+{
+    freeGlobal(F_PesquisaGlobal);
+    freeGlobal(F_PesquisaGlobal2);
+    freeGlobal(F_PesquisaGlobal5);
+    freeGlobal(F_PesquisaGlobal5Report);
+    setApplicationExceptionHandler({});
+    freeGlobal(F_Erro);
+    freeGlobal(DataModule_Library);
+    // A modeless list belongs to the library's application object, which goes with the library.
+    freeGlobal(F_PesagemDesossa);
+}
+
+} // namespace korva::host

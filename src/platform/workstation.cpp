@@ -1,0 +1,30 @@
+#include "platform/workstation.h"
+
+#include <QDir>
+#include <QSysInfo>
+
+namespace korva::platform {
+
+QString computerName()
+{
+    constexpr int kMaxComputerName = 15;
+    return QSysInfo::machineHostName().section(u'.', 0, 0).left(kMaxComputerName);
+}
+
+QString stationName(const QString& clientName, const QString& computerName)
+{
+    const QString trimmed = clientName.trimmed();
+    const bool useComputer = trimmed.isEmpty() || trimmed == u"Console" || trimmed == u"MS Sans Serif"
+                             || trimmed.size() < 4 || clientName.contains(u'?') || clientName.contains(u'ÿ');
+    return (useComputer ? computerName : clientName).toUpper();
+}
+
+QString temporaryFolder()
+{
+    QString path = QDir::tempPath();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+} // namespace korva::platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace korva::platform {
+
+// The machine's own name (the host name, at most 15 characters as the ERP's station tables hold).
+QString computerName();
+
+// The workstation name from a remote-desktop client name: the client name when it names a real
+// client, the computer name otherwise; in upper case.
+QString stationName(const QString& clientName, const QString& computerName);
+
+// The temporary folder, with its final separator.
+QString temporaryFolder();
+
+} // namespace korva::platform
