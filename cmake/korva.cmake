@@ -1,18 +1,24 @@
-# korva_module(NAME folder SOURCES... LIBS ...): one static library per src/ folder, with the
-# common precompiled Qt headers.
+# korva_module(NAME [EXCLUDE file...] LIBS ...): the static library of one src/ folder, built from
+# every .cpp of the folder (EXCLUDE names files that belong to other targets), with the common
+# precompiled Qt headers.
 function(korva_module name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
+    add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_precompile_headers(${name} PRIVATE <QString> <QVariant> <QList> <QHash>)
 endfunction()
 
-# korva_test(NAME SOURCES... LIBS ...): one QtTest binary per module, run against the
-# ephemeral cluster of the test run.
+# korva_test(NAME LIBS ...): the QtTest binary of one tests/ folder, built from every *_test.cpp of
+# the folder, running against the private cluster of the test run.
 function(korva_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${name} PRIVATE korva_test_support ${ARG_LIBS} Qt6::Test)
     target_precompile_headers(${name} PRIVATE <QtTest> <QString> <QVariant>)
     add_test(NAME ${name} COMMAND ${name})

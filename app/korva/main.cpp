@@ -3,8 +3,10 @@
 #include "db/db_error.h"
 #include "db/migration_runner.h"
 #include "db/private_cluster.h"
+#include "sim.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <QUuid>
 
@@ -32,6 +34,7 @@ QTextStream& err()
 int usage()
 {
     err() << "usage: korva db up | down | status | url | migrate [--url URL] | seed NAME [--url URL] | reset\n"
+             "       korva sim ...   (device simulators; korva sim --help)\n"
              "\n"
              "  up       create the private cluster and the korva database if missing, start it,\n"
              "           apply pending migrations and print the connection string\n"
@@ -98,17 +101,13 @@ void migrate(const ConnectionSettings& settings)
 
 void seed(const ConnectionSettings& settings, const QString& name)
 {
-    const auto scripts = korva::db::readScripts(QStringLiteral(":/db/seed"));
-    const auto it = std::find_if(scripts.begin(), scripts.end(),
-                                 [&](const auto& script) { return script.name == name + QStringLiteral(".sql"); });
-    if (it == scripts.end()) {
-        QStringList known;
-        for (const auto& script : scripts)
-            known << script.name.chopped(4);
+    const QDir seeds(QStringLiteral(":/db/seed"));
+    const QStringList known = seeds.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (!known.contains(name))
         throw ClusterError(QStringLiteral("Unknown data set \"%1\" (known: %2).").arg(name, known.join(u", ")));
-    }
+    const auto scripts = korva::db::readScripts(seeds.filePath(name));
     withConnection(settings, [&](const QSqlDatabase& connection) {
-        korva::db::MigrationRunner(connection).runScript(*it);
+        korva::db::MigrationRunner(connection).runScripts(scripts);
         out() << "seeded " << name << Qt::endl;
     });
 }
@@ -166,6 +165,8 @@ int main(int argc, char* argv[])
     try {
         if (args.value(0) == u"db")
             return runDb(args.mid(1));
+        if (args.value(0) == u"sim")
+            return runSim(app, args.mid(1));
         return usage();
     } catch (const ClusterError& error) {
         err() << "korva: " << QString::fromLocal8Bit(error.what()) << Qt::endl;

@@ -96,10 +96,11 @@ QStringList MigrationRunner::apply(const QList<ScriptFile>& migrations,
     return appliedNow;
 }
 
-void MigrationRunner::runScript(const ScriptFile& script)
+void MigrationRunner::runScripts(const QList<ScriptFile>& scripts)
 {
     Transaction transaction(m_connection);
-    runStatements(script);
+    for (const ScriptFile& script : scripts)
+        runStatements(script);
     transaction.commit();
 }
 

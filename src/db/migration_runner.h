@@ -27,8 +27,9 @@ public:
 
     QStringList applied() const;
 
-    // Runs a script (a seed) in one transaction, with the same statement-level error reports.
-    void runScript(const ScriptFile& script);
+    // Runs scripts (a data set) in order in one transaction, with the same statement-level
+    // error reports.
+    void runScripts(const QList<ScriptFile>& scripts);
 
     static QString checksum(const QByteArray& text);
 
