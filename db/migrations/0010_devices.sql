@@ -1,0 +1,153 @@
+-- Peripheral configuration of the weighing workstations: the station row (one per company and
+-- workstation name), its scale items (one per physical scale) and the catalogue of scale models.
+-- Item columns left null take the station row's value; the loader reads them with COALESCE.
+
+CREATE TABLE korva_pcp.balanca (
+    id_balanca                 numeric(10) PRIMARY KEY,
+    nome_modelo_balanca        varchar(60) NOT NULL,
+    rotina                     varchar(1),
+    forma_envio_peso           smallint,
+    posicao_inicio_seq_pesagem smallint,
+    tamanho_seq_pesagem        smallint
+);
+
+CREATE TABLE korva_pcp.parametro_balanca (
+    id_parametro_balanca           numeric(10) PRIMARY KEY,
+    codigo_empresa                 numeric(6) NOT NULL REFERENCES korva_fis.empresa,
+    estacao                        varchar(60) NOT NULL,
+    nome_alias                     varchar(60),
+    balanca                        varchar(60),
+    -- scale settings (an item may override each of them)
+    armazena_buffer                smallint,
+    porta                          varchar(60),
+    sleep                          integer,
+    caracter_estab                 varchar(5),
+    caracter_zerada                varchar(5),
+    mascara_string_peso            varchar(60),
+    utiliza_estabilizacao_balanca  smallint,
+    utiliza_estabilizacao_balancao smallint,
+    tamanho_string                 smallint,
+    numero_decimais                smallint,
+    inicio_string                  smallint,
+    fim_string                     smallint,
+    posicoes_peso                  smallint,
+    posicoes_estab                 smallint,
+    quantidade_verificacao_peso    smallint,
+    variacao_verificacao_peso      numeric(10,3),
+    bits_segundos                  integer,
+    bits_dados                     smallint,
+    bits_parada                    numeric(2,1),
+    paridade                       varchar(20),
+    controle_fluxo                 varchar(20),
+    intervalo_peso                 integer,
+    -- barcode reader 1
+    porta_leitor                   varchar(60),
+    tipo_leitor                    varchar(1),
+    string_inicio_leitor           varchar(20),
+    string_fim_leitor              varchar(20),
+    bits_segundos_leitor           integer,
+    bits_dados_leitor              smallint,
+    bits_parada_leitor             numeric(2,1),
+    paridade_leitor                varchar(20),
+    controle_fluxo_leitor          varchar(20),
+    enviar_feedback_leitor_serial  smallint,
+    -- barcode reader 2
+    ativa_leitor_2                 smallint,
+    porta_leitor_2                 varchar(60),
+    tipo_leitor_2                  varchar(1),
+    string_inicio_leitor_2         varchar(20),
+    string_fim_leitor_2            varchar(20),
+    bits_segundos_leitor_2         integer,
+    bits_dados_leitor_2            smallint,
+    bits_parada_leitor_2           numeric(2,1),
+    paridade_leitor_2              varchar(20),
+    controle_fluxo_leitor_2        varchar(20),
+    env_feedback_leitor_serial_2   smallint,
+    -- pH reader
+    utiliza_leitor_ph              smallint,
+    porta_leitor_ph                varchar(60),
+    tipo_leitor_ph                 varchar(1),
+    string_inicio_leitor_ph        varchar(20),
+    string_fim_leitor_ph           varchar(20),
+    bits_segundos_leitor_ph        integer,
+    bits_dados_leitor_ph           smallint,
+    bits_parada_leitor_ph          numeric(2,1),
+    paridade_leitor_ph             varchar(20),
+    controle_fluxo_leitor_ph       varchar(20),
+    tamanho_medicao_ph             smallint,
+    posicao_inicio_medicao_ph      smallint,
+    numero_decimais_medicao_ph     smallint,
+    -- carcass classification device
+    equip_clas_confirmacao_auto    smallint,
+    equip_clas_carc_ini_str        varchar(20),
+    equip_clas_carc_fim_str        varchar(20),
+    equip_clas_porta               varchar(60),
+    equip_clas_bits_segundos       integer,
+    equip_clas_bits_dados          smallint,
+    equip_clas_bits_parada         numeric(2,1),
+    equip_clas_paridade            varchar(20),
+    equip_clas_controle_fluxo      varchar(20),
+    equip_clas_inicio_toucinho     smallint,
+    equip_clas_tamanho_toucinho    smallint,
+    equip_clas_inicio_lombo        smallint,
+    equip_clas_tamanho_lombo       smallint,
+    equip_clas_inicio_pcm          smallint,
+    equip_clas_tamanho_pcm         smallint,
+    -- workstation
+    usa_spool_impressao_etiqueta   smallint,
+    terminal_sem_porta_serial      smallint,
+    utiliza_rfid                   smallint,
+    trocar_prod_balanca_zerada     smallint,
+    porta_impressora_1             varchar(200),
+    porta_impressora_2             varchar(200),
+    terminal_dif                   smallint,
+    resolucao_impressora_zebra     smallint,
+    CONSTRAINT parametro_balanca_estacao_uk UNIQUE (codigo_empresa, estacao)
+);
+
+CREATE TABLE korva_pcp.parametro_balanca_item (
+    id_parametro_balanca_item     numeric(10) PRIMARY KEY,
+    id_parametro_balanca          numeric(10) NOT NULL
+                                  REFERENCES korva_pcp.parametro_balanca ON DELETE CASCADE,
+    id_balanca                    numeric(10) REFERENCES korva_pcp.balanca,
+    descricao_balanca             varchar(60),
+    padrao                        smallint NOT NULL DEFAULT 0,
+    comunicacao                   varchar(1) NOT NULL DEFAULT 'S' CHECK (comunicacao IN ('S', 'I')),
+    porta                         varchar(60),
+    ip                            varchar(60),
+    ip_porta                      integer,
+    tamanho_buffer                smallint,
+    comando_leitura_balanca       smallint,
+    protocolo_captura_peso        smallint,
+    detectar_porta_serial         smallint,
+    forma_envio_peso              smallint,
+    posicao_inicio_seq_pesagem    smallint,
+    tamanho_seq_pesagem           smallint,
+    armazena_buffer               smallint,
+    sleep                         integer,
+    caracter_estab                varchar(5),
+    caracter_zerada               varchar(5),
+    mascara_string_peso           varchar(60),
+    utiliza_estabilizacao_balanca smallint,
+    tamanho_string                smallint,
+    numero_decimais               smallint,
+    inicio_string                 smallint,
+    fim_string                    smallint,
+    posicoes_peso                 smallint,
+    posicoes_estab                smallint,
+    quantidade_verificacao_peso   smallint,
+    variacao_verificacao_peso     numeric(10,3),
+    bits_segundos                 integer,
+    bits_dados                    smallint,
+    bits_parada                   numeric(2,1),
+    paridade                      varchar(20),
+    controle_fluxo                varchar(20),
+    intervalo_peso                integer
+);
+CREATE INDEX parametro_balanca_item_estacao ON korva_pcp.parametro_balanca_item (id_parametro_balanca, padrao);
+
+-- The statements name the item and model tables without a schema: public views resolve those names
+-- for every session (public is on the default search path) and pass writes through.
+CREATE VIEW public.parametro_balanca_item AS SELECT * FROM korva_pcp.parametro_balanca_item;
+CREATE VIEW public.balanca AS SELECT * FROM korva_pcp.balanca;
+GRANT SELECT, INSERT, UPDATE, DELETE ON public.parametro_balanca_item, public.balanca TO korva_user;
