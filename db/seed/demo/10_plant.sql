@@ -1,0 +1,132 @@
+-- Demo plant: one deboning plant of company 1 with lines of each process type, products, orders
+-- for today and the days around it, boxes in stock, a pallet, a hook rack, a slaughter lot and the
+-- workstation DESOSSA01 with a TCP scale, a serial reader and a network label printer.
+
+INSERT INTO korva.permissao_empresa_usuario (usuario, codigo_empresa)
+VALUES ('operador', 1), ('supervisor', 1), ('supervisor', 2) ON CONFLICT DO NOTHING;
+
+INSERT INTO korva_rh.funcionario (id_funcionario, nome, username, permite_pesagem_desossa_manual,
+    permitir_pesagem_desossa_aut, pesagem_desossa_manual, pesagem_desossa_leitor, permite_impressao_2_via)
+VALUES (1, 'Operador da Desossa', 'operador', 1, 1, 1, 0, 0),
+       (2, 'Supervisor da Desossa', 'supervisor', 1, 1, 1, 1, 1);
+
+INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, devolucao)
+VALUES (10, 1, 'Câmara de Matéria-Prima', 0), (20, 1, 'Produção Desossa', 0), (90, 1, 'Devolução', 1);
+INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado, descricao, busca)
+VALUES (101, 10, 'Câmara 1 - Trilho A', '01A'), (201, 20, 'Desossa - Mesa 1', '01'), (202, 20, 'Desossa - Mesa 2', '02');
+INSERT INTO korva_mat.camara (id_camara, codigo_empresa, numero_camara, descricao)
+VALUES (1, 1, 1, 'Resfriamento Carcaças');
+INSERT INTO korva_mat.tipo_movimentacao (tipo_movimento, descricao, especie, entrada_saida)
+VALUES (100, 'Entrada Quarteio', 'QUA', 'E'), (110, 'Entrada Retorno Desossa', 'RET', 'E'),
+       (200, 'Saída para Desossa', 'DES', 'S');
+
+INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta)
+VALUES (1, 'Etiqueta Caixa Desossa (ZPL)', 1, 1,
+        'SELECT l.numero_caixa, p.codigo_produto, p.descricao, l.peso, l.data_producao, l.data_validade'
+        || ' FROM korva_pcp.lote_entrada l JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto'
+        || ' WHERE l.id_lote_entrada = :ID_LOTE_ENTRADA',
+        E'^XA\n^CI28\n^FO40,30^A0N,40,40^FD[DESCRICAO]^FS\n^FO40,90^A0N,30,30^FDProduto: [CODIGO_PRODUTO]^FS\n'
+        || E'^FO40,130^A0N,30,30^FDPeso: [PESO] kg^FS\n^FO40,170^A0N,30,30^FDProd.: [DATA_PRODUCAO]  Val.: [DATA_VALIDADE]^FS\n'
+        || E'^FO40,220^BY2^BCN,90,Y,N,N^FD[NUMERO_CAIXA]^FS\n^XZ'),
+       (2, 'Etiqueta Mercado Externo', 1, 0,
+        'SELECT o.id_ordem_producao, o.data FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = :ID_ORDEM_PRODUCAO',
+        NULL);
+INSERT INTO korva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo)
+VALUES (1, 2, 1, 0), (2, 2, 2, 0);
+INSERT INTO korva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho)
+VALUES (1, 1, 1, 'INICIO', 'F', '^XA^FO40,40^A0N,40,40^FDOP ', NULL, NULL),
+       (2, 1, 2, 'ORDEM', 'V', 'ID_ORDEM_PRODUCAO', '0000000000', 10),
+       (3, 2, 1, 'FIM', 'F', '^FS^XZ', NULL, NULL);
+INSERT INTO korva_pcp.pacote_grf (id_pacote_grf, descricao) VALUES (1, 'Logotipos');
+INSERT INTO korva_pcp.arquivos_grf (id_arquivos_grf, id_pacote_grf, nome_arquivo, arquivo)
+VALUES (1, 1, 'LOGO.GRF', '~DGR:LOGO.GRF,8,1,FFFFFFFFFFFFFFFF');
+INSERT INTO korva_ven.layout_exp_grf (id_layout_exp, id_pacote_grf) VALUES (1, 1);
+
+INSERT INTO korva_mat.material (codigo_material, descricao, id_layout_exp)
+VALUES (1001, 'Traseiro Bovino', 1), (1002, 'Dianteiro Bovino', 1), (2001, 'Picanha', 1),
+       (2002, 'Alcatra', 1), (2003, 'Acém', 1), (2004, 'Retalho', 1);
+INSERT INTO korva_ven.linha (sequencial_linha, descricao, origem)
+VALUES (1, 'Carcaças e Quartos', 'T'), (2, 'Cortes Bovinos', 'P');
+INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, sequencial_linha,
+    codigo_unidade_medida, forma_movimentacao, movimentacao_producao, tipo_classificacao, peso_bruto, peso_liquido,
+    tara_carretilha, tara_gancheira, tara_balancim, tara_vara, utiliza_recipiente_industrial, dias_validade)
+VALUES (1, 1001, 'TRASEIRO BOVINO RESFRIADO', 1001, 1, 'KG', 'U', NULL, 'CSO', 80, 80, 3.3, 1.5, 0.8, 0.25, 0, 10),
+       (2, 1002, 'DIANTEIRO BOVINO RESFRIADO', 1002, 1, 'KG', 'U', NULL, 'CSO', 60, 60, 3.3, 1.5, 0, 0.25, 0, 10),
+       (3, 2001, 'PICANHA BOVINA RESFRIADA', 2001, 2, 'KG', 'U', NULL, 'CSO', 1.2, 1.2, NULL, NULL, NULL, NULL, 0, 30),
+       (4, 2002, 'ALCATRA BOVINA RESFRIADA', 2002, 2, 'KG', 'U', NULL, 'CSO', 10, 10, NULL, NULL, NULL, 0.25, 1, 30),
+       (5, 2003, 'ACEM BOVINO RESFRIADO', 2003, 2, 'UN', 'L', NULL, 'CSO', 20, 20, NULL, NULL, NULL, NULL, 0, 30),
+       (6, 2004, 'RETALHO BOVINO', 2004, 2, 'KG', 'S', 'M', 'CSO', 25, 25, NULL, NULL, NULL, NULL, 0, 15);
+INSERT INTO korva_ven.embalagem_produto (sequencial_produto, embalagem_individual, embalagem_coletiva, peso_embalagem)
+VALUES (3, 0.020, 0.500, 0.500), (4, 0.030, 0.600, 0.600), (5, 0.030, 0.800, 0.800), (6, 0, 0.700, 0.700);
+INSERT INTO korva_ven.parametros (codigo_empresa, almoxarifado_devolucao) VALUES (1, 90);
+INSERT INTO korva_pcp.regra_quarteio_automatico (sequencial_produto, ativo) VALUES (1, 1);
+
+INSERT INTO korva_pec.especie_gado (id_especie_gado, descricao) VALUES (1, 'BOVINO'), (2, 'BUBALINO');
+INSERT INTO korva_pec.tipificacao_gado (id_tipificacao_gado, descricao, desconto, codigo)
+VALUES (1, 'MACHO INTEIRO', 0, 'M'), (2, 'MACHO CASTRADO', 0, 'C'), (3, 'FEMEA', 0, 'F');
+INSERT INTO korva_pec.qualidade_carcaca (id_qualidade_carcaca, descricao) VALUES (1, 'PADRÃO'), (2, 'PREMIUM');
+INSERT INTO korva_pec.idade (id_idade, descricao, idade_minima, idade_maxima)
+VALUES (1, 'ATÉ 24 MESES', 0, 24), (2, 'ACIMA DE 24 MESES', 25, 99);
+INSERT INTO korva_pec.parametros (codigo_empresa, habilitado_ue) VALUES (1, 0);
+
+INSERT INTO korva_pcp.parametros (codigo_empresa, controla_producao_terminal, reclas_produtos_entr_desossa,
+    localiza_materia_prima_desossa, utiliza_controle_paradas, tempo_ocioso_ctrl_paradas, producao_por_local,
+    utiliza_controle_producao, exige_produto_materia_prima_op, hora_inicio_dia, limite_peso_minimo,
+    limite_peso_maximo, pecas_maxima_gancheira, tipo_mov_quarteio_entrada, especie_relacionada_quarteio,
+    utiliza_quebra_frio_desossa, data_abate_mercado_destino, tara_fixa_desossa, tara_carretilha, tara_gancheira)
+VALUES (1, 0, 0, 0, 1, 5, 0, 0, 0, '05:00', 80, 20, 12, 100, 'QUA', 0, 0, 0, 3.3, 1.5);
+INSERT INTO korva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa, imprime_empresa, sif)
+VALUES (1, '00000000', 0, '1234');
+
+-- Barcode layouts: a plain 8-digit box number, and a 20-character label with the box number at 9.
+INSERT INTO korva_pcp.parametro_codigo_barras (id_parametro_codigo_barras, descricao, campo_chave)
+VALUES (1, 'Número da caixa', 8), (2, 'Etiqueta de terceiros', 20);
+INSERT INTO korva_pcp.item_parametro_codigo_barras (id_item_parametro_codigo_barras, id_parametro_codigo_barras,
+    coluna_relacionada, posicao, qtd_digitos)
+VALUES (1, 1, 'NUMERO_CAIXA', 1, 8), (2, 2, 'CODIGO_FABRICA', 1, 3), (3, 2, 'NUMERO_CAIXA', 9, 8);
+
+INSERT INTO korva_pcp.processo (id_processo, descricao_processo, pesagem_entrada, pesagem_saida, agrupa_producao, imprime_etiqueta)
+VALUES (1, 'Desossa', 'A', 'M', 0, 1), (2, 'Embalagem', 'M', 'A', 1, 1);
+INSERT INTO korva_pcp.procedencia (id_procedencia, descricao) VALUES (1, 'Abate Próprio'), (2, 'Terceiros');
+INSERT INTO korva_pcp.familia (id_familia, descricao, referencia_rastreabilidade)
+VALUES (1, 'Traseiro', 1), (2, 'Dianteiro', 3);
+INSERT INTO korva_pcp.familia_materia_prima (id_familia, codigo_material)
+VALUES (1, 1001), (1, 2001), (1, 2002), (2, 1002), (2, 2003), (2, 2004);
+INSERT INTO korva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao, origem, operacao)
+VALUES (1, 1, 100, 'LOTE DESOSSA BOVINOS', 'P', 'N'), (2, 1, 200, 'LOTE REPROCESSO', 'P', 'R');
+INSERT INTO korva_pcp.parametro_lote_usuario (id_parametro_lote, usuario)
+VALUES (1, 'operador'), (1, 'supervisor'), (2, 'supervisor');
+INSERT INTO korva_pcp.parametro_lote_especie (id_parametro_lote, id_especie_gado) VALUES (1, 1), (2, 1);
+INSERT INTO korva_pcp.familia_lote (id_familia, id_parametro_lote) VALUES (1, 1), (2, 1);
+INSERT INTO korva_pcp.recipiente_industrial (id_recipiente_industrial, codigo, descricao, peso)
+VALUES (1, 1, 'CARRINHO INOX', 2.000), (2, 2, 'CAIXA PLÁSTICA', 1.200);
+
+-- Lines: D deboning, T hook rail, I industrialised, M mixed.
+INSERT INTO korva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, ativa, tipo_processo,
+    codigo_almoxarifado_producao, id_endereco_almoxarifado, forma_entrada_padrao, codigo_fabrica,
+    utiliza_retorno_materia_prima, tp_mov_entrada_retorno_des, especie_relacionada, possui_etapas_producao,
+    localiza_op_said_prod_codbarra, id_layout_etq_entrada_desossa, exibir_qntd_prog_ent_prod)
+VALUES (1, 1, 'DESOSSA BOVINOS', 1, 'D', 20, 201, 'A', '001', 1, 110, 'RET', 0, 0, 1, 1),
+       (2, 1, 'TENDAL', 1, 'T', 20, 202, 'B', '002', 0, 110, 'RET', 0, 0, 1, 1),
+       (3, 1, 'INDUSTRIALIZADOS', 1, 'I', 20, 202, 'M', '003', 0, 110, 'RET', 1, 0, 1, 1),
+       (4, 1, 'REPROCESSO E COMPOSIÇÃO', 1, 'M', 20, 202, 'L', '004', 0, 110, 'RET', 0, 0, 1, 1);
+INSERT INTO korva_pcp.usuario_linha_producao (id_linha_producao, usuario)
+SELECT l, u FROM generate_series(1, 4) l, unnest(ARRAY['operador', 'supervisor']) u;
+INSERT INTO korva_pcp.linha_producao_processo (id_linha_producao, id_processo, sequencia) VALUES (3, 1, 1), (3, 2, 2);
+
+-- The workstation: TCP scale on the simulator, reader on a serial port, ZPL printer on TCP 9100.
+INSERT INTO korva_pcp.balanca (id_balanca, nome_modelo_balanca, rotina, forma_envio_peso, posicao_inicio_seq_pesagem, tamanho_seq_pesagem)
+VALUES (1, 'GENERICA', 'G', 0, 0, 0), (2, 'TOLEDO', 'F', 0, 0, 0);
+INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, nome_alias, balanca,
+    porta, caracter_estab, caracter_zerada, utiliza_estabilizacao_balanca, utiliza_estabilizacao_balancao,
+    tamanho_string, numero_decimais, inicio_string, fim_string, posicoes_peso, posicoes_estab,
+    quantidade_verificacao_peso, bits_segundos, bits_dados, bits_parada, paridade, controle_fluxo,
+    porta_leitor, tipo_leitor, string_inicio_leitor, string_fim_leitor, bits_segundos_leitor, bits_dados_leitor,
+    bits_parada_leitor, paridade_leitor, controle_fluxo_leitor, terminal_sem_porta_serial,
+    porta_impressora_1, resolucao_impressora_zebra)
+VALUES (1, 1, 'DESOSSA01', 'Balança Desossa 01', 'GENERICA', NULL, 'S', 'M', 1, 1, 7, 3, 2, 3, 2, 1, 3,
+        9600, 8, 1, 'NENHUM', 'NENHUM', '/dev/ttyUSB0', 'S', '', E'\r', 9600, 8, 1, 'NENHUM', 'NENHUM', 0,
+        'tcp://127.0.0.1:9100', 1);
+INSERT INTO korva_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca,
+    descricao_balanca, padrao, comunicacao, ip, ip_porta)
+VALUES (1, 1, 1, 'Balança Mesa 1 (TCP)', 1, 'I', '127.0.0.1', 9101);
