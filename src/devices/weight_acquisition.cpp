@@ -1,0 +1,282 @@
+#include "devices/weight_acquisition.h"
+
+#include "db/db_error.h"
+#include "devices/log.h"
+#include "devices/text_routines.h"
+#include "platform/formats.h"
+#include "platform/operator_interaction.h"
+
+#include <QLocale>
+#include <QThread>
+#include <cmath>
+#include <optional>
+
+namespace korva::devices {
+namespace {
+
+const QString kRotinaGenerica = QStringLiteral("G");
+
+// A number as the platform's text-to-number conversion reads it, with the process separator.
+std::optional<double> toNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    const QChar separador = platform::Formats::decimalSeparator();
+    if (separador != u'.') {
+        if (t.contains(u'.'))
+            return std::nullopt;
+        t.replace(separador, u'.');
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+int columnInt(const QSqlRecord& row, const char* column, int fallback)
+{
+    const QVariant value = row.value(QString::fromLatin1(column));
+    return value.isNull() ? fallback : value.toInt();
+}
+
+// The last text strictly between a start and an end character, scanning frame after frame.
+QString ultimoQuadroCompleto(QString linha, QChar inicio, QChar fim)
+{
+    QString quadro;
+    for (;;) {
+        const qsizetype fimAt = linha.indexOf(fim);
+        if (fimAt < 0)
+            break;
+        const qsizetype inicioAt = linha.indexOf(inicio);
+        if (inicioAt < 0)
+            break;
+        if (inicioAt < fimAt)
+            quadro = linha.mid(inicioAt + 1, fimAt - inicioAt - 1);
+        linha.remove(0, fimAt + 1);
+    }
+    return quadro;
+}
+
+} // namespace
+
+FixedRoutineLayout FixedRoutineLayout::fromStationRow(const QSqlRecord& row)
+{
+    FixedRoutineLayout layout;
+    layout.inicioString = columnInt(row, "INICIO_STRING", 0);
+    layout.fimString = columnInt(row, "FIM_STRING", 0);
+    layout.posicoesEstab = columnInt(row, "POSICOES_ESTAB", 0);
+    layout.posicoesPeso = columnInt(row, "POSICOES_PESO", 0);
+    layout.tamanhoString = columnInt(row, "TAMANHO_STRING", 0);
+    layout.balanca = row.value(QStringLiteral("BALANCA")).toString();
+    layout.caracterEstab = row.value(QStringLiteral("CARACTER_ESTAB")).toString();
+    layout.numeroDecimais = columnInt(row, "NUMERO_DECIMAIS", 2);
+    return layout;
+}
+
+QString formatWeight(double weight)
+{
+    QString text = QString::number(weight, 'f', 3);
+    if (text == QStringLiteral("-0.000"))
+        text.remove(0, 1);
+    return text.replace(u'.', platform::Formats::decimalSeparator());
+}
+
+WeightAcquisition::WeightAcquisition(WeighingStation& station) : m_station(station) {}
+
+void WeightAcquisition::ConfigurarObjBalanca()
+{
+    devices::ConfigurarObjBalanca(m_objBalanca, m_parametros);
+}
+
+void WeightAcquisition::resetPair()
+{
+    m_contador = 0;
+    m_nPeso1 = 1;
+    m_nPeso2 = 2;
+    m_nPeso3 = 3;
+}
+
+void WeightAcquisition::ComDataPacketBalancaPacket(const QString& Str)
+{
+    platform::Formats::setSeparators(u'.', u',');
+    route(Str);
+    if (m_parametros.protocoloBalancaPrix == 1)
+        m_station.pressConfirm();
+}
+
+void WeightAcquisition::ssClientBalancaRead(const QString& text)
+{
+    route(text);
+}
+
+void WeightAcquisition::route(const QString& text)
+{
+    if (m_parametros.TipoRotinaBalanca == kRotinaGenerica)
+        LeituraGenerica(text);
+    else
+        LeituraFixa(text);
+}
+
+bool WeightAcquisition::confirmaManualOuPrix() const
+{
+    return m_station.pesagemManual() || m_parametros.protocoloBalancaPrix == 1;
+}
+
+void WeightAcquisition::habilitarConfirmaSomenteManual()
+{
+    m_station.setConfirmEnabled(confirmaManualOuPrix());
+}
+
+double WeightAcquisition::somaTaras(bool comRecipiente) const
+{
+    const TareParts t = m_station.tares();
+    return t.tara + t.taraGancheira + t.taraBalancim + (comRecipiente ? t.taraRecipiente : 0.0);
+}
+
+void WeightAcquisition::exibir(double bruto, double liquido, NetColour cor)
+{
+    m_station.showGross(formatWeight(bruto));
+    m_station.showNet(formatWeight(liquido), cor);
+    m_station.repaint();
+}
+
+void WeightAcquisition::pegarPeso()
+{
+    m_station.setWeightField(m_station.pesoGravar());
+    m_station.setConfirmEnabled(true);
+    if (m_station.pesagemAutomatica()) {
+        m_station.pressConfirm();
+    } else if (m_station.leitorManual()
+               && (m_station.modoEntrada() == 2 || m_station.modoEntrada() == 3)
+               && m_parametros.TipoLeitor == QStringLiteral("L")) {
+        m_station.setLeitorUsb(true);
+    }
+    m_station.setReaderBox(m_station.leitorUsb());
+}
+
+void WeightAcquisition::LeituraGenerica(const QString& vString)
+{
+    try {
+        leituraGenerica(vString);
+    } catch (const db::DbError& error) {
+        platform::operatorInteraction().error(
+            QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + error.message());
+        m_station.setNovaPesagem(false);
+    } catch (const std::exception& error) {
+        platform::operatorInteraction().error(
+            QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(error.what()));
+        m_station.setNovaPesagem(false);
+    }
+}
+
+void WeightAcquisition::leituraGenerica(const QString& vString)
+{
+    if (m_parametros.TempoEspera > 0)
+        QThread::msleep(m_parametros.TempoEspera);
+    m_objBalanca.processarString(vString);
+    const double peso = m_objBalanca.Peso();
+    const double minimo = m_station.pesoMinimoBalanca();
+
+    if (!m_station.pesando()) {
+        const double liquido = peso - somaTaras(false);
+        if (!m_station.novaPesagem() && liquido <= minimo)
+            m_station.setNovaPesagem(true);
+        return;
+    }
+    if (m_objBalanca.PesoEstavel()) {
+        const double liquido = peso - std::abs(m_station.taraExibida());
+        exibir(peso, liquido, liquido < 0 ? NetColour::Red : NetColour::Green);
+        if (peso <= 0)
+            return;
+        m_station.setPesoGravar(liquido);
+        if (m_station.novaPesagem() && liquido > 0)
+            pegarPeso();
+        else
+            habilitarConfirmaSomenteManual();
+        return;
+    }
+    const double liquido = peso - somaTaras(true);
+    exibir(peso, liquido, peso >= minimo ? NetColour::Yellow : NetColour::Red);
+    if (!m_station.novaPesagem() && (liquido <= 1 || liquido <= minimo))
+        m_station.setNovaPesagem(true);
+    habilitarConfirmaSomenteManual();
+}
+
+void WeightAcquisition::LeituraFixa(const QString& Str)
+{
+    if (!m_station.pesando()) {
+        m_linha.clear();
+        return;
+    }
+    m_linha = Str;
+    const QChar inicio(m_layout.inicioString);
+    const QChar fim(m_layout.fimString);
+    const qsizetype start = m_linha.indexOf(inicio) + 1; // 1-based, 0 when absent
+    const qsizetype end = m_linha.indexOf(fim) + 1;
+    const QString modelo = m_layout.balanca.toUpper();
+    const bool digitron = modelo == QStringLiteral("DIGITRON");
+    if (!(start < end && (start >= 1 || digitron))) {
+        m_linha.clear();
+        return;
+    }
+
+    QString estab;
+    QString texto;
+    if (modelo == QStringLiteral("TOLEDO")) {
+        estab = characterAt(m_linha, start + 2);
+        m_linha = copyFrom(m_linha, start + 4, end - start - 2);
+        texto = copyFrom(m_linha, 1, 6);
+    } else if (modelo == QStringLiteral("LIDER")) {
+        m_linha = ultimoQuadroCompleto(m_linha, inicio, fim);
+        estab = m_linha.isEmpty() ? QString() : QString(m_linha.back());
+        texto = estab.isEmpty() ? QString() : m_linha.left(m_linha.indexOf(estab));
+        texto = texto.replace(u',', u'.').trimmed();
+    } else if (digitron) {
+        estab = characterAt(m_linha, m_layout.posicoesEstab);
+        m_linha = copyFrom(m_linha, start, end - 1);
+        texto = SomenteNumeros(copyFrom(m_linha, m_layout.posicoesPeso, m_layout.tamanhoString).trimmed());
+    }
+
+    const double fator = std::pow(10.0, m_layout.numeroDecimais);
+    const bool estavel = estab == m_layout.caracterEstab;
+    const std::optional<double> numero = toNumber(texto);
+    double liquido = 0;
+    if (numero) {
+        const double bruto = *numero / fator;
+        liquido = bruto - somaTaras(true);
+        const NetColour cor = bruto < m_station.pesoMinimoBalanca()
+                                  ? NetColour::Red
+                                  : (estavel ? NetColour::Green : NetColour::Yellow);
+        exibir(bruto, liquido, cor);
+    }
+
+    if (!estavel) {
+        habilitarConfirmaSomenteManual();
+        resetPair();
+        m_station.setNovaPesagem(true);
+        m_linha.clear();
+        return;
+    }
+    const double peso = numero ? *numero / fator : 0.0;
+    if (peso < 1) {
+        resetPair();
+        m_station.setNovaPesagem(true);
+        habilitarConfirmaSomenteManual();
+    }
+    if (peso > 0) {
+        liquido = peso - std::abs(m_station.taraExibida());
+        m_station.setPesoGravar(liquido);
+        ++m_contador;
+        if (m_contador == 1) {
+            m_nPeso1 = peso;
+        } else if (m_contador == 2) {
+            m_nPeso2 = peso;
+            m_contador = 0;
+        }
+    }
+    if (m_station.novaPesagem() && liquido > 0 && m_nPeso1 > 0 && m_nPeso1 == m_nPeso2)
+        pegarPeso();
+    else
+        habilitarConfirmaSomenteManual();
+    m_linha.clear();
+}
+
+} // namespace korva::devices
