@@ -28,17 +28,33 @@ QString LibraryDatabase::paramValue(const QString& key) const
     return {};
 }
 
+namespace {
+
+qint32 backendPid(const QSqlDatabase& connection)
+{
+    try {
+        return Query(connection, QStringLiteral("SELECT pg_backend_pid()")).scalar().toInt();
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+} // namespace
+
 void LibraryDatabase::adopt(qint32 handle)
 {
-    const QString name = hostConnectionName(handle);
-    QSqlDatabase connection = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
-    if (!connection.isValid() || !connection.isOpen())
-        throw DbError(QStringLiteral("O handle %1 não corresponde a uma conexão aberta do aplicativo.").arg(handle));
-    Query backend(connection, QStringLiteral("SELECT pg_backend_pid()"));
-    if (backend.scalar().toInt() != handle)
-        throw DbError(QStringLiteral("O handle %1 pertence a outra sessão do banco de dados.").arg(handle));
-    m_connection = connection;
-    db::bindDatabase(databaseName(), m_connection);
+    const QString prefix = QString::fromLatin1(kHostConnectionPrefix);
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (connection.isOpen() && handle != 0 && backendPid(connection) == handle) {
+            m_connection = connection;
+            db::bindDatabase(databaseName(), m_connection);
+            return;
+        }
+    }
+    throw DbError(QStringLiteral("O handle %1 não corresponde a uma sessão aberta do aplicativo.").arg(handle));
 }
 
 void LibraryDatabase::release()

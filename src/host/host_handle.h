@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QString>
-
 namespace korva::host {
 
-// The contract between the host application and the library for DBSync's database handle.
-// The host opens its Qt connection under the name hostConnectionName(handle), where handle is the
-// server process id of that session (pg_backend_pid()); the library adopts that very connection.
-inline QString hostConnectionName(qint32 handle)
-{
-    return QStringLiteral("korva_host_session_%1").arg(handle);
-}
+// The contract between the host application and the library for DBSync's database handle: the
+// host opens its Qt connection under a name starting with kHostConnectionPrefix and passes the
+// server process id of that session (pg_backend_pid()) as the handle; the library adopts the
+// connection whose session has that id.
+inline constexpr auto kHostConnectionPrefix = "korva_host_session";
 
 } // namespace korva::host

@@ -118,6 +118,10 @@ QString clausulaInText(const QVariant& value)
         return platform::Formats::dateText(value.toDate());
     case QMetaType::QDateTime:
         return platform::Formats::dateTimeText(value.toDateTime());
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+        return QString::number(value.toInt());
     case QMetaType::Float:
     case QMetaType::Double:
         // Numbers travel in the server's notation so that the decimal part survives any locale.
