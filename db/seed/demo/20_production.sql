@@ -51,14 +51,14 @@ VALUES (1, 1, 3, 100, NULL, 1), (2, 1, 4, 300, NULL, 1), (3, 2, 5, 50, NULL, 1),
 
 -- Production control started every table of the past and of today except table 5 (tomorrow).
 INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio, data_fim, motivo_parada)
-VALUES (1, 'A', current_date + time '06:00', NULL, NULL),
-       (2, 'A', current_date + time '06:00', NULL, NULL),
+VALUES (1, 'A', localtimestamp - interval '2 hours', NULL, NULL),
+       (2, 'A', localtimestamp - interval '2 hours', NULL, NULL),
        (3, 'A', (current_date - 1) + time '06:00', (current_date - 1) + time '16:00', 'Produção Finalizada'),
        (3, 'D', (current_date - 1) + time '16:00', (current_date - 1) + time '16:00', 'Produção Finalizada'),
-       (6, 'A', current_date + time '05:30', NULL, NULL),
-       (7, 'A', current_date + time '06:00', NULL, NULL),
-       (8, 'A', current_date + time '06:00', NULL, NULL),
-       (9, 'A', current_date + time '06:00', NULL, NULL);
+       (6, 'A', localtimestamp - interval '3 hours', NULL, NULL),
+       (7, 'A', localtimestamp - interval '2 hours', NULL, NULL),
+       (8, 'A', localtimestamp - interval '2 hours', NULL, NULL),
+       (9, 'A', localtimestamp - interval '2 hours', NULL, NULL);
 
 INSERT INTO korva_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, codigo_empresa, sequencial_produto,
     id_procedencia, id_processo, id_parametro_lote, data, data_abate, quantidade, codigo_unidade_medida, situacao,
