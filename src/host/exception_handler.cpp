@@ -1,6 +1,9 @@
 #include "host/exception_handler.h"
 
+#include "db/db_error.h"
+
 #include <QDebug>
+#include <exception>
 
 namespace korva::host {
 namespace {
@@ -9,6 +12,20 @@ ExceptionHandler& installed()
 {
     static ExceptionHandler handler;
     return handler;
+}
+
+// The handler itself must never throw back into the event loop: a failure while reporting is
+// logged and dropped.
+void report(QObject* sender, const QString& message)
+{
+    try {
+        handleApplicationException(sender, message);
+    } catch (const std::exception& failure) {
+        qWarning().noquote() << "error handler failed:" << failure.what() << "while reporting:"
+                             << message;
+    } catch (...) {
+        qWarning().noquote() << "error handler failed while reporting:" << message;
+    }
 }
 
 } // namespace
@@ -23,6 +40,21 @@ void handleApplicationException(QObject* sender, const QString& message)
         installed()(sender, message);
     else
         qWarning().noquote() << "unhandled error:" << message;
+}
+
+bool runGuarded(QObject* sender, const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const db::DbError& error) {
+        report(sender, error.message());
+    } catch (const std::exception& error) {
+        report(sender, QString::fromUtf8(error.what()));
+    } catch (...) {
+        report(sender, QStringLiteral("Erro desconhecido."));
+    }
+    return false;
 }
 
 } // namespace korva::host

@@ -1,0 +1,68 @@
+#include "forms/tf_single_form5.h"
+
+#include "forms/key_preview.h"
+#include "forms/tool_bar.h"
+#include "host/exception_handler.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace korva::forms {
+
+TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
+{
+    setSizeGripEnabled(true);
+    B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Fechar a tela"));
+    connect(B_Sair, &QToolButton::clicked, this, host::guarded(this, [this] { B_SairClick(); }));
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = PopupMenu3->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    Sair1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Sair1); // the shortcut works anywhere on the form
+    connect(Sair1, &QAction::triggered, this, host::guarded(this, [this] { Sair1Click(); }));
+
+    enableKeyPreview();
+    FormCreate();
+}
+
+void TF_Single_Form5::FormCreate()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TF_Single_Form5::B_SairClick() { close(); }
+
+void TF_Single_Form5::Sair1Click() { B_Sair->click(); }
+
+bool TF_Single_Form5::previewKey(QKeyEvent* event)
+{
+    return isEnterKey(event) && handleEnterKey(this, true);
+}
+
+void TF_Single_Form5::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopupMenu3->exec(event->globalPos());
+}
+
+QToolButton* TF_Single_Form5::insertToolButton(const QString& objectName, const QString& caption,
+                                               const QString& hint)
+{
+    QToolButton* button = makeSpeedButton(ToolBar1, objectName, caption, hint);
+    QAction* sair = nullptr;
+    for (QAction* action : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(action) == B_Sair)
+            sair = action;
+    ToolBar1->insertWidget(sair, button);
+    return button;
+}
+
+} // namespace korva::forms
