@@ -99,7 +99,8 @@ void SerialChannel::onReadyRead()
 
 void SerialChannel::onError(QSerialPort::SerialPortError error)
 {
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError
+        || error == QSerialPort::NotOpenError)
         return;
     reportError(QStringLiteral("%1: %2").arg(m_settings.portName, m_port.errorString()));
     if (error == QSerialPort::ResourceError)

@@ -220,7 +220,7 @@ TParametrizacaoPeriferico parametrizacaoDaLinha(const QSqlRecord& record)
     p.portaImpressora2 = l.texto("PORTA_IMPRESSORA_2");
     p.balancaComunicacao = l.texto("COMUNICACAO");
     p.balancaIP = l.texto("IP");
-    p.balancaIpPorta = l.curto("IP_PORTA");
+    p.balancaIpPorta = l.inteiro("IP_PORTA");
     p.terminalDIF = l.curto("TERMINAL_DIF");
     p.detectar_porta_serial = l.curto("DETECTAR_PORTA_SERIAL");
     p.id_parametro_balanca_item = l.chave("ID_PARAMETRO_BALANCA_ITEM");

@@ -91,7 +91,7 @@ bool abrirTcpBalanca(TcpChannel& socket, const TParametrizacaoPeriferico& p)
     QThread::msleep(kEsperaReaberturaTcpMs);
     socket.setHost(p.balancaIP);
     socket.setPort(quint16(p.balancaIpPorta));
-    if (p.balancaIP.trimmed().isEmpty() || p.balancaIpPorta <= 0) {
+    if (p.balancaIP.trimmed().isEmpty() || p.balancaIpPorta <= 0 || p.balancaIpPorta > 65535) {
         advertir(QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
                      .arg(p.balancaIP)
                      .arg(p.balancaIpPorta)
