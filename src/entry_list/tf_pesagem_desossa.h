@@ -1,14 +1,115 @@
 #pragma once
 
+#include "entry_list/production_entry_list.h"
+
+#include <QColor>
 #include <QDialog>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTreeView;
+class QWidget;
+
+namespace korva::control {
+class TF_ControleParadaProducao;
+}
 
 namespace korva::entry_list {
 
-// The production entry list, the module's first screen.
+// The production entry list, the module's first screen ("Entrada Produção"). The station reads
+// the list through list() (see ProductionEntryList).
 class TF_PesagemDesossa : public QDialog {
     Q_OBJECT
 public:
     explicit TF_PesagemDesossa(QWidget* parent = nullptr);
+    ~TF_PesagemDesossa() override;
+
+    ProductionEntryList& list() { return m_list; }
+    const ProductionEntryList& list() const { return m_list; }
+
+    // Header
+    QComboBox* cmbLinha = nullptr;
+    QLabel* lblTerminal = nullptr;
+    QLabel* lblAliasTerminal = nullptr;
+    QLabel* lblProcesso = nullptr;
+    QComboBox* cmbProcesso = nullptr;
+    QLabel* lblData = nullptr;
+    QDateEdit* AdrockDateTimeEdit1 = nullptr;
+    QWidget* pnlSituacao = nullptr;
+    QCheckBox* chkProgramada = nullptr;
+    QCheckBox* chkAtiva = nullptr;
+    QCheckBox* chkDesativada = nullptr;
+    // Toolbar
+    QPushButton* b_detalhe = nullptr;
+    QPushButton* btnParar = nullptr;
+    QPushButton* B_Sair = nullptr;
+    QPushButton* B_Localiza = nullptr;
+    QPushButton* b_imprime = nullptr;
+    QPushButton* B_Encerra = nullptr;
+    QPushButton* B_EncerrarOP = nullptr;
+    // Grid, footer and observation
+    QTreeView* cxGrid1 = nullptr;
+    QLabel* lblTotalProgramada = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QWidget* pnlHeader = nullptr;
+
+    enum Column { ColOP, ColDescricaoOP, ColProcedencia, ColProduto, ColDescricao, ColProgramada, ColRealizada,
+                  ColUnd, ColPlaca, ColSituacaoTabela, ColSituacaoOP, ColSituacao, ColDataAbate, ColDescQuebra,
+                  ColumnCount };
+
+    void FormShow();
+    bool B_LocalizaClick();
+    void b_detalheClick();
+    void B_EncerraClick();
+    void B_EncerrarOPClick();
+    void btnPararClick();
+    void b_imprimeClick();
+    void AdrockDateTimeEdit1Exit();
+    void Q_LinhaAfterScroll();
+    void Q_PesagemDesossaAfterOpen();
+    void Q_PesagemDesossaAfterScroll();
+
+    bool isColumnVisible(Column column) const;
+    bool isGrouped() const { return m_grouped; }
+    // The colours of a grid cell for a row of the list (selected or not).
+    struct CellColours { QColor font; QColor background; };
+    static CellColours cellColours(const Row& row, bool selected, bool yieldControl);
+
+    // Seams for what this screen opens modally; tests replace them. Each returns when its
+    // dialog is closed.
+    std::function<void(TF_PesagemDesossa&)> openStation;           // the station (not built yet)
+    std::function<bool()> askRelease;                               // supervisor release
+    std::function<void(TF_PesagemDesossa&)> openReport;            // weighing report
+
+    control::TF_ControleParadaProducao* paradaProducao() const { return m_parada.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildToolbar();
+    void buildGrid();
+    void fillGrid();
+    void setColumnVisible(Column column, bool visible);
+    void layoutHeader();
+    ProductionEntryList::Filter filter() const;
+    int rowIndexOf(const class QModelIndex& index) const;
+
+    ProductionEntryList m_list;
+    QStandardItemModel* m_model = nullptr;
+    std::unique_ptr<control::TF_ControleParadaProducao> m_parada;
+    bool m_shown = false;
+    bool m_grouped = false;
+    bool m_filling = false;
 };
 
 } // namespace korva::entry_list
