@@ -10,7 +10,9 @@ INSERT INTO korva_rh.funcionario (id_funcionario, nome, username, permite_pesage
 VALUES (1, 'Operador da Desossa', 'operador', 1, 1, 1, 0, 0),
        (2, 'Supervisor da Desossa', 'supervisor', 1, 1, 1, 1, 1);
 
-INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, devolucao)
+UPDATE korva_fis.empresa SET sif = '1234' WHERE codigo_empresa = 1;
+
+INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, descricao, devolucao)
 VALUES (10, 1, 'Câmara de Matéria-Prima', 0), (20, 1, 'Produção Desossa', 0), (90, 1, 'Devolução', 1);
 INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado, descricao, busca)
 VALUES (101, 10, 'Câmara 1 - Trilho A', '01A'), (201, 20, 'Desossa - Mesa 1', '01'), (202, 20, 'Desossa - Mesa 2', '02');
@@ -20,31 +22,52 @@ INSERT INTO korva_mat.tipo_movimentacao (tipo_movimento, descricao, especie, ent
 VALUES (100, 'Entrada Quarteio', 'QUA', 'E'), (110, 'Entrada Retorno Desossa', 'RET', 'E'),
        (200, 'Saída para Desossa', 'DES', 'S');
 
+-- Label layouts: 1 the box label of the label generator (ZPL template, columns named as the
+-- placeholders), 2 the production line's label and 3 the export destination's label (field lists;
+-- the statements name their columns in upper case, as the field lists quote them).
 INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta)
 VALUES (1, 'Etiqueta Caixa Desossa (ZPL)', 1, 1,
-        'SELECT l.numero_caixa, p.codigo_produto, p.descricao, l.peso, l.data_producao, l.data_validade'
+        'SELECT l.numero_caixa AS "NUMERO_CAIXA", p.codigo_produto AS "CODIGO_PRODUTO", p.descricao AS "DESCRICAO",'
+        || ' to_char(l.peso, ''FM999990.000'') AS "PESO", to_char(l.data_producao, ''DD/MM/YYYY'') AS "DATA_PRODUCAO",'
+        || ' to_char(l.data_validade, ''DD/MM/YYYY'') AS "DATA_VALIDADE"'
         || ' FROM korva_pcp.lote_entrada l JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto'
-        || ' WHERE l.id_lote_entrada = :ID_LOTE_ENTRADA',
-        E'^XA\n^CI28\n^FO40,30^A0N,40,40^FD[DESCRICAO]^FS\n^FO40,90^A0N,30,30^FDProduto: [CODIGO_PRODUTO]^FS\n'
-        || E'^FO40,130^A0N,30,30^FDPeso: [PESO] kg^FS\n^FO40,170^A0N,30,30^FDProd.: [DATA_PRODUCAO]  Val.: [DATA_VALIDADE]^FS\n'
-        || E'^FO40,220^BY2^BCN,90,Y,N,N^FD[NUMERO_CAIXA]^FS\n^XZ'),
-       (2, 'Etiqueta Mercado Externo', 1, 0,
-        'SELECT o.id_ordem_producao, o.data FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = :ID_ORDEM_PRODUCAO',
+        || ' WHERE l.numero_caixa = :NUMERO_CAIXA',
+        E'^XA\n^CI28\n^FO40,30^A0N,40,40^FD<<DESCRICAO>>^FS\n^FO40,90^A0N,30,30^FDProduto: <<CODIGO_PRODUTO>>^FS\n'
+        || E'^FO40,130^A0N,30,30^FDPeso: <<PESO>> kg^FS\n^FO40,170^A0N,30,30^FDProd.: <<DATA_PRODUCAO>>  Val.: <<DATA_VALIDADE>>^FS\n'
+        || E'^FO40,220^BY2^BCN,90,Y,N,N^FD<<NUMERO_CAIXA>>^FS\n^XZ'),
+       (2, 'Etiqueta Linha de Produção', 1, 0,
+        'SELECT o.id_ordem_producao::float8 AS "ID_ORDEM_PRODUCAO", o.data::timestamp AS "DATA"'
+        || ' FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = :ID_ORDEM_PRODUCAO',
+        NULL),
+       (3, 'Etiqueta Mercado Externo', 1, 0,
+        'SELECT CAST(:LOTE AS varchar) AS "LOTE", CAST(:DIA AS varchar) AS "DIA",'
+        || ' CAST(:DATA_PRODUCAO AS timestamp) AS "DATA_PRODUCAO", CAST(:DATA_ABATE AS timestamp) AS "DATA_ABATE"',
         NULL);
 INSERT INTO korva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo)
-VALUES (1, 2, 1, 0), (2, 2, 2, 0);
+VALUES (1, 2, 1, 0), (2, 2, 2, 0), (3, 3, 1, 0), (4, 3, 2, 0), (5, 3, 3, 0);
 INSERT INTO korva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho)
 VALUES (1, 1, 1, 'INICIO', 'F', '^XA^FO40,40^A0N,40,40^FDOP ', NULL, NULL),
-       (2, 1, 2, 'ORDEM', 'V', 'ID_ORDEM_PRODUCAO', '0000000000', 10),
-       (3, 2, 1, 'FIM', 'F', '^FS^XZ', NULL, NULL);
+       (2, 1, 2, 'ORDEM', 'V', 'ID_ORDEM_PRODUCAO', 'FM0000000000', 10),
+       (3, 2, 1, 'FIM', 'F', '^FS^XZ', NULL, NULL),
+       (4, 3, 1, 'INICIO', 'F', '^XA^FO40,40^A0N,30,30^FDLote ', NULL, NULL),
+       (5, 3, 2, 'LOTE', 'V', 'LOTE', NULL, 4),
+       (6, 3, 3, 'DIA', 'F', ' Dia ', NULL, NULL),
+       (7, 3, 4, 'NUMERO_DIA', 'V', 'DIA', NULL, 6),
+       (8, 3, 5, 'FIM_LINHA', 'F', '^FS', NULL, NULL),
+       (9, 4, 1, 'PRODUCAO', 'F', '^FO40,80^A0N,30,30^FDProd. ', NULL, NULL),
+       (10, 4, 2, 'DATA_PRODUCAO', 'V', 'DATA_PRODUCAO', 'DD/MM/YYYY', 10),
+       (11, 4, 3, 'ABATE', 'F', ' Abate ', NULL, NULL),
+       (12, 4, 4, 'DATA_ABATE', 'V', 'DATA_ABATE', 'DD/MM/YYYY', 10),
+       (13, 4, 5, 'FIM_LINHA', 'F', '^FS', NULL, NULL),
+       (14, 5, 1, 'FIM', 'F', '^XZ', NULL, NULL);
 INSERT INTO korva_pcp.pacote_grf (id_pacote_grf, descricao) VALUES (1, 'Logotipos');
 INSERT INTO korva_pcp.arquivos_grf (id_arquivos_grf, id_pacote_grf, nome_arquivo, arquivo)
 VALUES (1, 1, 'LOGO.GRF', '~DGR:LOGO.GRF,8,1,FFFFFFFFFFFFFFFF');
 INSERT INTO korva_ven.layout_exp_grf (id_layout_exp, id_pacote_grf) VALUES (1, 1);
 
-INSERT INTO korva_mat.material (codigo_material, descricao, id_layout_exp)
-VALUES (1001, 'Traseiro Bovino', 1), (1002, 'Dianteiro Bovino', 1), (2001, 'Picanha', 1),
-       (2002, 'Alcatra', 1), (2003, 'Acém', 1), (2004, 'Retalho', 1);
+INSERT INTO korva_mat.material (codigo_material, descricao, id_layout_exp, codigo_almoxarifado)
+VALUES (1001, 'Traseiro Bovino', 1, 10), (1002, 'Dianteiro Bovino', 1, 10), (2001, 'Picanha', 1, 20),
+       (2002, 'Alcatra', 1, 20), (2003, 'Acém', 1, 20), (2004, 'Retalho', 1, 20);
 INSERT INTO korva_ven.linha (sequencial_linha, descricao, origem)
 VALUES (1, 'Carcaças e Quartos', 'T'), (2, 'Cortes Bovinos', 'P');
 INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, sequencial_linha,
@@ -65,7 +88,7 @@ INSERT INTO korva_pec.especie_gado (id_especie_gado, descricao) VALUES (1, 'BOVI
 INSERT INTO korva_pec.tipificacao_gado (id_tipificacao_gado, descricao, desconto, codigo)
 VALUES (1, 'MACHO INTEIRO', 0, 'M'), (2, 'MACHO CASTRADO', 0, 'C'), (3, 'FEMEA', 0, 'F');
 INSERT INTO korva_pec.qualidade_carcaca (id_qualidade_carcaca, descricao) VALUES (1, 'PADRÃO'), (2, 'PREMIUM');
-INSERT INTO korva_pec.idade (id_idade, descricao, idade_minima, idade_maxima)
+INSERT INTO korva_pec.idade (id_idade, descricao, meses_inicio, meses_fim)
 VALUES (1, 'ATÉ 24 MESES', 0, 24), (2, 'ACIMA DE 24 MESES', 25, 99);
 INSERT INTO korva_pec.parametros (codigo_empresa, habilitado_ue) VALUES (1, 0);
 
@@ -92,11 +115,13 @@ INSERT INTO korva_pcp.familia (id_familia, descricao, referencia_rastreabilidade
 VALUES (1, 'Traseiro', 1), (2, 'Dianteiro', 3);
 INSERT INTO korva_pcp.familia_materia_prima (id_familia, codigo_material)
 VALUES (1, 1001), (1, 2001), (1, 2002), (2, 1002), (2, 2003), (2, 2004);
-INSERT INTO korva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao, origem, operacao)
-VALUES (1, 1, 100, 'LOTE DESOSSA BOVINOS', 'P', 'N'), (2, 1, 200, 'LOTE REPROCESSO', 'P', 'R');
+INSERT INTO korva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao, origem, operacao,
+    sobra_producao)
+VALUES (1, 1, 100, 'LOTE DESOSSA BOVINOS', 'P', 'N', 0), (2, 1, 200, 'LOTE REPROCESSO', 'P', 'R', 0),
+       (3, 1, 300, 'LOTE SOBRA DE PRODUÇÃO', 'P', 'N', 1);
 INSERT INTO korva_pcp.parametro_lote_usuario (id_parametro_lote, usuario)
-VALUES (1, 'operador'), (1, 'supervisor'), (2, 'supervisor');
-INSERT INTO korva_pcp.parametro_lote_especie (id_parametro_lote, id_especie_gado) VALUES (1, 1), (2, 1);
+VALUES (1, 'operador'), (1, 'supervisor'), (2, 'supervisor'), (3, 'supervisor');
+INSERT INTO korva_pcp.parametro_lote_especie (id_parametro_lote, id_especie_gado) VALUES (1, 1), (2, 1), (3, 1);
 INSERT INTO korva_pcp.familia_lote (id_familia, id_parametro_lote) VALUES (1, 1), (2, 1);
 INSERT INTO korva_pcp.recipiente_industrial (id_recipiente_industrial, codigo, descricao, peso)
 VALUES (1, 1, 'CARRINHO INOX', 2.000), (2, 2, 'CAIXA PLÁSTICA', 1.200);
@@ -106,10 +131,10 @@ INSERT INTO korva_pcp.linha_producao (id_linha_producao, codigo_empresa, descric
     codigo_almoxarifado_producao, id_endereco_almoxarifado, forma_entrada_padrao, codigo_fabrica,
     utiliza_retorno_materia_prima, tp_mov_entrada_retorno_des, especie_relacionada, possui_etapas_producao,
     localiza_op_said_prod_codbarra, id_layout_etq_entrada_desossa, exibir_qntd_prog_ent_prod)
-VALUES (1, 1, 'DESOSSA BOVINOS', 1, 'D', 20, 201, 'A', '001', 1, 110, 'RET', 0, 0, 1, 1),
-       (2, 1, 'TENDAL', 1, 'T', 20, 202, 'B', '002', 0, 110, 'RET', 0, 0, 1, 1),
-       (3, 1, 'INDUSTRIALIZADOS', 1, 'I', 20, 202, 'M', '003', 0, 110, 'RET', 1, 0, 1, 1),
-       (4, 1, 'REPROCESSO E COMPOSIÇÃO', 1, 'M', 20, 202, 'L', '004', 0, 110, 'RET', 0, 0, 1, 1);
+VALUES (1, 1, 'DESOSSA BOVINOS', 1, 'D', 20, 201, 'A', '001', 1, 110, 'RET', 0, 0, 2, 1),
+       (2, 1, 'TENDAL', 1, 'T', 20, 202, 'B', '002', 0, 110, 'RET', 0, 0, 2, 1),
+       (3, 1, 'INDUSTRIALIZADOS', 1, 'I', 20, 202, 'M', '003', 0, 110, 'RET', 1, 0, 2, 1),
+       (4, 1, 'REPROCESSO E COMPOSIÇÃO', 1, 'M', 20, 202, 'L', '004', 0, 110, 'RET', 0, 0, 2, 1);
 INSERT INTO korva_pcp.usuario_linha_producao (id_linha_producao, usuario)
 SELECT l, u FROM generate_series(1, 4) l, unnest(ARRAY['operador', 'supervisor']) u;
 INSERT INTO korva_pcp.linha_producao_processo (id_linha_producao, id_processo, sequencia) VALUES (3, 1, 1), (3, 2, 2);

@@ -6,23 +6,26 @@ INSERT INTO korva_pec.destino_abate (id_destino_abate, sigla, descricao, mercado
     data_abate, ph, minimo_ph, maximo_ph, imprime_etiqueta, layout_etiqueta, exigencia_cronologia,
     mes_minimo_cronologia, mes_maximo_cronologia, modelo_rastreabilidade)
 VALUES (1, 'MI', 'MERCADO INTERNO', 1, 'D', 0, 0, NULL, NULL, 0, NULL, 0, NULL, NULL, 'N'),
-       (2, 'UE', 'UNIÃO EUROPEIA', 0, 'E', 1, 1, 5.40, 5.90, 1, 2, 1, 0, 30, 'S'),
-       (3, 'CHI', 'CHILE', 0, 'E', 0, 0, NULL, NULL, 1, 2, 0, NULL, NULL, 'B');
-INSERT INTO korva_pec.destino_abate_procedencia (id_destino_procedencia, id_destino_abate, permitir, exige_classificacao_chile)
-VALUES (1, 1, 1, 0), (2, 1, 1, 0), (2, 2, 1, 0), (1, 3, 1, 1);
+       (2, 'UE', 'UNIÃO EUROPEIA', 0, 'E', 1, 1, 5.40, 5.90, 1, 3, 1, 0, 30, 'S'),
+       (3, 'CHI', 'CHILE', 0, 'E', 0, 0, NULL, NULL, 1, 3, 0, NULL, NULL, 'B');
+INSERT INTO korva_pec.destino_abate_procedencia (id_destino_procedencia, id_destino_abate, permitir,
+    exige_classificacao_chile, classificacoes_permitidas)
+VALUES (1, 1, 1, 0, NULL), (2, 1, 1, 0, NULL), (2, 2, 1, 0, NULL), (1, 3, 1, 1, 'V;A;C');
 INSERT INTO korva_pec.motivo_anomalia (id_motivo_anomalia, descricao)
 VALUES (1, 'CONTUSÃO'), (2, 'ABSCESSO');
 INSERT INTO korva_pec.destino_abate_motivo (id_destino_abate, id_motivo_anomalia, desclassifica)
 VALUES (2, 1, 1), (2, 2, 1), (3, 2, 1);
 
-INSERT INTO korva_pec.lote_abate (id_lote_abate, codigo_empresa, numero_lote, sequencia, data_abate)
-VALUES (1, 1, 501, 1, current_date - 2), (2, 1, 502, 1, current_date - 1);
+INSERT INTO korva_pec.lote_abate (id_lote_abate, codigo_empresa, numero_lote, sequencia, data_abate, id_destino_abate)
+VALUES (1, 1, 501, 1, current_date - 2, 2), (2, 1, 502, 1, current_date - 1, 1);
 INSERT INTO korva_pec.lote_abate_desclassificacao (id_lote_abate, id_destino_abate) VALUES (2, 3);
 INSERT INTO korva_pec.registro_abate (id_registro_abate, id_lote_abate, sequencia_abate, id_carcaca_pesagem,
     data_abate, id_especie, id_tipificacao, id_qualidade, id_idade, id_endereco_almoxarifado,
-    id_destino_procedencia, procedencia_final, procedencia_final_b, resultado_classificacao)
+    id_destino_procedencia, procedencia_final, procedencia_final_b, resultado_classificacao,
+    classificacao_chile_a, classificacao_chile_b, dia, brinco)
 SELECT r, CASE WHEN r <= 3 THEN 1 ELSE 2 END, r, 1000 + r,
-       current_date - CASE WHEN r <= 3 THEN 2 ELSE 1 END, 1, 2, 1, 1, 101, 2, 2, 2, 'AA'
+       current_date - CASE WHEN r <= 3 THEN 2 ELSE 1 END, 1, 2, 1, 1, 101, 2, 2, 2, 'AA',
+       'V', 'A', CASE WHEN r <= 3 THEN r END, 'BR' || lpad(r::text, 6, '0')
   FROM generate_series(1, 5) r;
 INSERT INTO korva_pec.historico_anomalia (id_registro_abate, id_motivo_anomalia, banda) VALUES (3, 1, 'B');
 INSERT INTO korva_pec.historico_abertura_camara (id_historico_abertura_camara, id_camara, data_fechamento,
@@ -135,3 +138,54 @@ VALUES (1, 1, 'QUEBRA DE SERRA'), (2, 1, 'BALANÇA COM DEFEITO'), (3, 2, 'AGUARD
 
 INSERT INTO korva_fis.contabilizacao_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)
 VALUES (1, current_date, 1, 'DES', '7', 'Conta contábil não configurada para o tipo de movimento 200.');
+
+-- The traced boxes carry their slaughter date and the carcass origin they were received with.
+UPDATE korva_pcp.lote_entrada SET data_abate = current_date - 2, procedencia = 2 WHERE id_lote_entrada IN (9, 10);
+
+-- A box of today's deboning order 1 already consumed by a reader weighing, and part of it returned
+-- from the line as box 00000012 (what the return screen and its reversal list).
+INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, quantidade,
+    data_producao, data_validade, data_impressa, tipo_movimento, especie_movimento, tara_total, producao,
+    codigo_sif, codigo_almoxarifado, id_endereco_almoxarifado, id_linha_producao, id_tabela_pcp,
+    id_parametro_lote, origem, quarteio, desossa, id_idioma)
+VALUES (11, '00000011', 1, 80.500, 1, current_date - 1, current_date + 9, current_date - 1, 100, 'QUA', 0, 1, '1234',
+        10, 101, 2, 6, 1, 'D', 1, 0, 1);
+SELECT korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(1::smallint);
+UPDATE korva_pcp.lote_entrada SET cancelado = 1, data_cancelamento = current_date, usuario_cancelamento = 'operador'
+ WHERE id_lote_entrada = 11;
+SELECT korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(0::smallint);
+INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, sequencial_produto,
+    id_especie_gado, usuario, id_parametro_lote, data_movimento, forma_entrada, id_lote_entrada,
+    id_endereco_almoxarifado, etiqueta_rastreabilidade, nome_terminal, tara_carretilha)
+VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 1, 80.500, 1, 1, 'operador', 1, localtimestamp - interval '1 hour',
+        'L', 11, 101, '00000011', 'DESOSSA01', 0);
+INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, quantidade,
+    data_producao, data_validade, data_impressa, data_etiqueta, tipo_movimento, especie_movimento, tipo_embalagem,
+    tara_total, tara_embalagem, tara_caixa, reimpressao, producao, reprocessamento, quarteio, desossa, origem,
+    codigo_sif, codigo_almoxarifado, id_endereco_almoxarifado, id_tabela_pcp, nome_terminal, id_idioma)
+VALUES (12, '00000012', 1, 5.000, 1, current_date - 1, current_date + 9, current_date - 1, localtimestamp, 110, 'RET', 1,
+        0.5, 0, 0, 0, 1, 0, 1, 1, 'D', '1234', 20, 201, 1, 'DESOSSA01', 1);
+INSERT INTO korva_pec.entrada_desossa_retorno (id_entrada_desossa_retorno, id_ordem_producao, id_lote_entrada_lido,
+    id_lote_entrada_retorno, peso_retorno, qtde_pecas_retorno)
+VALUES (nextval('korva_pec.sq_entrada_desossa_retorno'), 1, 11, 12, 5.000, 1);
+
+-- An export receipt tied to the sales order item of order 1 (its box is reserved for the item).
+INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, id_ordem_venda, sequencial_produto, quantidade)
+VALUES (1, 1, 4, 10);
+INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,
+    sequencial_item_pedido)
+VALUES (2, 1, 'X', current_date - 1, 1);
+INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,
+    peso, peso_bruto, quantidade, data_producao, data_validade, codigo_sif, codigo_almoxarifado,
+    id_endereco_almoxarifado, tipo_movimento, especie_movimento)
+VALUES (nextval('korva_ven.sq_item_recepcao_produto'), 2, 4, 20.000, 20.600, 2, current_date - 2, current_date + 28,
+        '1234', 10, 101, 100, 'REC');
+INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, id_item_recepcao_produto,
+    id_lote_entrada, peso, quantidade)
+SELECT 1, 1, l.id_item_recepcao_produto, l.id_lote_entrada, l.peso, l.quantidade
+  FROM korva_pcp.lote_entrada l JOIN korva_ven.item_recepcao_produto i ON i.id_item_recepcao_produto = l.id_item_recepcao_produto
+ WHERE i.id_recepcao_produto = 2;
+UPDATE korva_pcp.lote_entrada SET id_item_pedido_lote = 1
+ WHERE id_item_recepcao_produto IN (SELECT id_item_recepcao_produto FROM korva_ven.item_recepcao_produto
+                                     WHERE id_recepcao_produto = 2);
+SELECT korva_ven.pkg_item_pedido_lote__atualiza_item_pedido(1);
