@@ -16,6 +16,13 @@ QByteArray sixDigits(double weight)
     return QByteArray::number(grams).rightJustified(6, '0');
 }
 
+// Seven characters with a decimal point: "012.345"; a negative weight "-01.250".
+QByteArray pointWeight(double weight)
+{
+    const QByteArray digits = QByteArray::number(std::abs(weight), 'f', 3);
+    return weight < 0 ? '-' + digits.rightJustified(6, '0') : digits.rightJustified(7, '0');
+}
+
 QByteArray liderWeight(double weight)
 {
     QByteArray text = QByteArray::number(weight, 'f', 3).rightJustified(7, ' ');
@@ -54,7 +61,7 @@ QByteArray scaleFrame(ScaleModel model, double weight, bool stable, StabilityCha
     case ScaleModel::Prix:
         break;
     }
-    return QByteArray(1, STX) + s + sixDigits(weight) + ETX;
+    return QByteArray(1, s) + pointWeight(weight) + "\r\n";
 }
 
 ScaleSimulator::ScaleSimulator(ScaleModel model, StabilityChars chars) : m_model(model), m_chars(chars) {}

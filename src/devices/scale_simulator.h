@@ -8,7 +8,7 @@
 namespace korva::devices {
 
 // The wire formats the scale simulator speaks.
-//   generic:  STX, stability, 6 weight digits (3 implied decimals), ETX
+//   generic:  stability, weight in 7 characters with a decimal point ("012.345"), CR LF
 //   toledo:   STX, status, stability, status, 6 weight digits, 6 tare digits, CR
 //   lider:    STX, weight with a decimal comma right-aligned in 7, stability, ETX
 //   digitron: stability, 6 weight digits (3 implied decimals), CR
@@ -18,8 +18,8 @@ enum class ScaleModel { Generic, Toledo, Lider, Digitron, Prix };
 std::optional<ScaleModel> scaleModelFromName(const QString& name);
 
 struct StabilityChars {
-    char stable = 'E';
-    char unstable = 'I';
+    char stable = 'S';
+    char unstable = 'M';
 };
 
 QByteArray scaleFrame(ScaleModel model, double weight, bool stable, StabilityChars chars = {});

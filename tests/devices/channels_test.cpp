@@ -71,17 +71,16 @@ private Q_SLOTS:
         SerialChannel porta(nullptr, scalePortDefaults());
         PacketReader pacote;
         pacote.attach(&porta);
-        pacote.setStartString(QStringLiteral("\x02"));
-        pacote.setStopString(QStringLiteral("\x03"));
+        pacote.setStopString(QStringLiteral("\n"));
         QSignalSpy packets(&pacote, &PacketReader::packet);
 
         QVERIFY(AbrirPortaBalanca(porta, serialScale(QStringLiteral("COM5"))));
         QVERIFY(porta.isConnected());
-        QVERIFY(m_scale->write("junk" + scaleFrame(ScaleModel::Generic, 1.5, false)));
+        QVERIFY(m_scale->write(scaleFrame(ScaleModel::Generic, 1.5, false)));
         QVERIFY(m_scale->write(scaleFrame(ScaleModel::Generic, 12.345, true).left(4)));
         QVERIFY(m_scale->write(scaleFrame(ScaleModel::Generic, 12.345, true).mid(4)));
         QTRY_COMPARE(packets.count(), 2);
-        QCOMPARE(packets.at(1).at(0).toString(), QStringLiteral("\x02" "E012345\x03"));
+        QCOMPARE(packets.at(1).at(0).toString(), QStringLiteral("S012.345\r\n"));
 
         QFile::remove(portIni());
         FecharPorta(porta);

@@ -67,10 +67,10 @@ TParametrizacaoPeriferico genericParams()
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.TipoRotinaBalanca = QStringLiteral("G");
-    p.PosicoesInicioEstab = 2;
-    p.CaracterEstab = QStringLiteral("E");
-    p.PosicoesInicioPeso = 3;
-    p.TamanhoString = 6;
+    p.PosicoesInicioEstab = 1;
+    p.CaracterEstab = QStringLiteral("S");
+    p.PosicoesInicioPeso = 2;
+    p.TamanhoString = 7;
     p.NumeroDecimais = 3;
     p.UtilizaEstabilizacaoBalanca = 1;
     return p;
@@ -79,7 +79,7 @@ TParametrizacaoPeriferico genericParams()
 FixedRoutineLayout layoutFor(ScaleModel model)
 {
     FixedRoutineLayout l;
-    l.caracterEstab = QStringLiteral("E");
+    l.caracterEstab = QStringLiteral("S");
     l.numeroDecimais = 3;
     switch (model) {
     case ScaleModel::Toledo:
