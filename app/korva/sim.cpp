@@ -1,9 +1,228 @@
 #include "sim.h"
 
-#include <QTextStream>
+#include "devices/printer_sink.h"
+#include "devices/pty_pair.h"
+#include "devices/scale_simulator.h"
+#include "sim_line_feeder.h"
 
-int runSim(QCoreApplication&, const QStringList&)
+#include <QCommandLineParser>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QTimer>
+#include <memory>
+
+using namespace korva::devices;
+
+namespace {
+
+QTextStream& out()
 {
-    QTextStream(stderr) << "korva sim: the device simulators are not built yet.\n";
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+const char* kUsage =
+    "usage: korva sim scale  (--tcp PORT | --pty) [--model generic|toledo|lider|digitron|prix]\n"
+    "                        [--interval MS] [--script FILE] [--stable-char C] [--unstable-char C]\n"
+    "                        [--command CODE]\n"
+    "       korva sim reader --pty [--start TEXT] [--stop TEXT] [--script FILE]\n"
+    "       korva sim printer [--port 9100] [--dir DIR]\n"
+    "Scale commands (script or stdin): load KG [FRAMES], remove, settle FRAMES, noise KG,\n"
+    "garbage [FRAMES], pause, resume, wait MS, quit. Reader: each line is a barcode.\n";
+
+// Where the simulated device writes and what it hears back.
+class Wire : public QObject {
+public:
+    std::function<void(const QByteArray&)> onReceived;
+
+    bool openTcp(quint16 port)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection()) {
+                m_clients.append(client);
+                connect(client, &QTcpSocket::readyRead, this, [this, client] {
+                    if (onReceived)
+                        onReceived(client->readAll());
+                });
+                connect(client, &QTcpSocket::disconnected, this, [this, client] {
+                    m_clients.removeAll(client);
+                    client->deleteLater();
+                });
+            }
+        });
+        if (!m_server.listen(QHostAddress::Any, port)) {
+            err() << "korva sim: cannot listen on port " << port << ": " << m_server.errorString() << "\n";
+            return false;
+        }
+        out() << "listening on tcp port " << m_server.serverPort() << "\n";
+        out().flush();
+        return true;
+    }
+
+    bool openPty()
+    {
+        m_pty = std::make_unique<PtyPair>();
+        if (!m_pty->isValid()) {
+            err() << "korva sim: no pseudo-terminal available\n";
+            return false;
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(m_pty->masterFd(), QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
+            const QByteArray bytes = m_pty->read(0);
+            if (onReceived && !bytes.isEmpty())
+                onReceived(bytes);
+        });
+        out() << m_pty->slavePath() << "\n";
+        out().flush();
+        return true;
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        if (m_pty)
+            m_pty->write(bytes);
+        for (QTcpSocket* client : std::as_const(m_clients))
+            client->write(bytes);
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket*> m_clients;
+    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+bool openWire(Wire& wire, const QCommandLineParser& options)
+{
+    if (options.isSet(QStringLiteral("tcp")))
+        return wire.openTcp(quint16(options.value(QStringLiteral("tcp")).toUInt()));
+    if (options.isSet(QStringLiteral("pty")))
+        return wire.openPty();
+    err() << kUsage;
+    return false;
+}
+
+char charOption(const QCommandLineParser& options, const QString& name, char fallback)
+{
+    const QString value = options.value(name);
+    return value.isEmpty() ? fallback : value.at(0).toLatin1();
+}
+
+int runScale(QCoreApplication& app, const QCommandLineParser& options)
+{
+    const std::optional<ScaleModel> model = scaleModelFromName(options.value(QStringLiteral("model")));
+    if (!model) {
+        err() << "korva sim: unknown scale model " << options.value(QStringLiteral("model")) << "\n";
+        return 2;
+    }
+    const StabilityChars chars{charOption(options, QStringLiteral("stable-char"), 'S'),
+                               charOption(options, QStringLiteral("unstable-char"), 'M')};
+    ScaleSimulator scale(*model, chars);
+    Wire wire;
+    if (!openWire(wire, options))
+        return 1;
+    const char command = char(options.value(QStringLiteral("command")).toInt());
+    wire.onReceived = [&](const QByteArray& bytes) {
+        if (*model == ScaleModel::Prix && bytes.contains(command))
+            wire.send(scale.nextFrame());
+    };
+    QTimer ticker;
+    if (*model != ScaleModel::Prix) {
+        QObject::connect(&ticker, &QTimer::timeout, [&] { wire.send(scale.nextFrame()); });
+        ticker.start(std::max(10, options.value(QStringLiteral("interval")).toInt()));
+    }
+    SimLineFeeder feeder([&](const QString& line) {
+        const QString problem = scale.apply(line);
+        if (!problem.isEmpty())
+            err() << "korva sim: " << problem << "\n", err().flush();
+    });
+    if (options.isSet(QStringLiteral("script")) && !feeder.loadScript(options.value(QStringLiteral("script")))) {
+        err() << "korva sim: cannot read " << options.value(QStringLiteral("script")) << "\n";
+        return 1;
+    }
+    feeder.start();
+    return app.exec();
+}
+
+int runReader(QCoreApplication& app, const QCommandLineParser& options)
+{
+    if (!options.isSet(QStringLiteral("pty"))) {
+        err() << kUsage;
+        return 2;
+    }
+    Wire wire;
+    if (!wire.openPty())
+        return 1;
+    const QByteArray start = unescapeBytes(options.value(QStringLiteral("start")));
+    const QByteArray stop = unescapeBytes(options.value(QStringLiteral("stop")));
+    SimLineFeeder feeder([&](const QString& line) { wire.send(start + line.toLatin1() + stop); });
+    if (options.isSet(QStringLiteral("script")) && !feeder.loadScript(options.value(QStringLiteral("script")))) {
+        err() << "korva sim: cannot read " << options.value(QStringLiteral("script")) << "\n";
+        return 1;
+    }
+    feeder.start();
+    return app.exec();
+}
+
+int runPrinter(QCoreApplication& app, const QCommandLineParser& options)
+{
+    PrinterSink sink(options.value(QStringLiteral("dir")));
+    QObject::connect(&sink, &PrinterSink::jobStored, [](const QString& path, qint64 size) {
+        out() << "job " << path << " (" << size << " bytes)\n";
+        out().flush();
+    });
+    if (!sink.listen(QHostAddress::Any, quint16(options.value(QStringLiteral("port")).toUInt()))) {
+        err() << "korva sim: cannot listen: " << sink.errorString() << "\n";
+        return 1;
+    }
+    out() << "printer listening on tcp port " << sink.port() << ", jobs in " << sink.folder() << "\n";
+    out().flush();
+    return app.exec();
+}
+
+} // namespace
+
+int runSim(QCoreApplication& app, const QStringList& args)
+{
+    QCommandLineParser options;
+    options.addPositionalArgument(QStringLiteral("device"), QStringLiteral("scale, reader or printer"));
+    options.addOptions({
+        {QStringLiteral("tcp"), QStringLiteral("Listen on this TCP port."), QStringLiteral("port")},
+        {QStringLiteral("pty"), QStringLiteral("Speak on a pseudo-terminal (its path is printed).")},
+        {QStringLiteral("model"), QStringLiteral("Scale model."), QStringLiteral("model"), QStringLiteral("generic")},
+        {QStringLiteral("interval"), QStringLiteral("Milliseconds between frames."), QStringLiteral("ms"), QStringLiteral("200")},
+        {QStringLiteral("script"), QStringLiteral("Commands to run first."), QStringLiteral("file")},
+        {QStringLiteral("stable-char"), QStringLiteral("Stability character of a stable frame."), QStringLiteral("c")},
+        {QStringLiteral("unstable-char"), QStringLiteral("Stability character of a moving frame."), QStringLiteral("c")},
+        {QStringLiteral("command"), QStringLiteral("Read command code of the prix protocol."), QStringLiteral("code"), QStringLiteral("5")},
+        {QStringLiteral("start"), QStringLiteral("Reader start string (\\r, \\n, \\xNN escapes)."), QStringLiteral("text")},
+        {QStringLiteral("stop"), QStringLiteral("Reader stop string."), QStringLiteral("text"), QStringLiteral("\\r")},
+        {QStringLiteral("port"), QStringLiteral("Printer TCP port."), QStringLiteral("port"), QStringLiteral("9100")},
+        {QStringLiteral("dir"), QStringLiteral("Printer job folder."), QStringLiteral("dir"), QStringLiteral("var/printer")},
+    });
+    QStringList argv = args;
+    argv.prepend(QStringLiteral("korva-sim"));
+    if (!options.parse(argv)) {
+        err() << "korva sim: " << options.errorText() << "\n" << kUsage;
+        return 2;
+    }
+    const QString device = options.positionalArguments().value(0);
+    if (device == QStringLiteral("scale"))
+        return runScale(app, options);
+    if (device == QStringLiteral("reader"))
+        return runReader(app, options);
+    if (device == QStringLiteral("printer"))
+        return runPrinter(app, options);
+    err() << kUsage;
     return 2;
 }
