@@ -42,7 +42,12 @@ bool SerialChannel::open()
 {
     beginCycle();
     m_port.close();
-    m_port.setPortName(devicePath());
+    const QString device = devicePath();
+    if (device.isEmpty()) {
+        reportError(QStringLiteral("%1: no device for this port name").arg(m_settings.portName));
+        return false;
+    }
+    m_port.setPortName(device);
     m_port.setBaudRate(m_settings.baudRate);
     m_port.setDataBits(m_settings.dataBits);
     m_port.setStopBits(m_settings.stopBits);

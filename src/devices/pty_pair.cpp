@@ -35,12 +35,16 @@ PtyPair::~PtyPair()
 bool PtyPair::write(const QByteArray& bytes)
 {
     qsizetype done = 0;
+    int fullWaits = 0;
+    constexpr int kMaximumFullWaits = 10; // nobody reads the other side: give up after about 1 s
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, std::size_t(bytes.size() - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             if (errno == EAGAIN) {
+                if (++fullWaits > kMaximumFullWaits)
+                    return false;
                 pollfd pfd{m_master, POLLOUT, 0};
                 ::poll(&pfd, 1, 100);
                 continue;
@@ -50,6 +54,11 @@ bool PtyPair::write(const QByteArray& bytes)
         done += n;
     }
     return true;
+}
+
+void PtyPair::discardPending()
+{
+    ::tcflush(m_slave, TCIFLUSH);
 }
 
 QByteArray PtyPair::read(int timeoutMs)

@@ -21,6 +21,8 @@ public:
 
     // Writes everything to the master side; false on an error.
     bool write(const QByteArray& bytes);
+    // Drops what was written to the master side and not yet read on the slave side.
+    void discardPending();
     // What the slave side sent, waiting up to timeoutMs for the first byte.
     QByteArray read(int timeoutMs);
 

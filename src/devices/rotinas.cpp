@@ -246,7 +246,7 @@ void AtualizarPortaSerialBalanca(const TParametrizacaoPeriferico& parametros, co
 {
     if (nomePorta.trimmed().isEmpty())
         return;
-    db::Query(QStringLiteral("CALL korva_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca("
+    db::Query(QStringLiteral("SELECT korva_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca("
                              "p_id_parametro_balanca_item => :ID_ITEM, p_porta => :PORTA)"))
         .bind(QStringLiteral("ID_ITEM"), parametros.id_parametro_balanca_item.toDouble())
         .bind(QStringLiteral("PORTA"), nomePorta)

@@ -102,10 +102,13 @@ void StationScales::CriarListaDeBalancas()
     query.bind(QStringLiteral("CODIGO_EMPRESA"), m_codigoEmpresa)
         .bind(QStringLiteral("NOME_ESTACAO"), m_nomeEstacao)
         .exec();
-    bool algumaLinha = false;
-    while (query.next()) {
-        algumaLinha = true;
-        carregarParametrizacao(query.value(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).toInt());
+    // The items are read first: loading a parameter set runs its own statement.
+    QList<int> itens;
+    while (query.next())
+        itens << query.value(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).toInt();
+    const bool algumaLinha = !itens.isEmpty();
+    for (const int idItem : itens) {
+        carregarParametrizacao(idItem);
         if (m_parametroPeriferico.balancaComunicacao == QStringLiteral("S"))
             m_lista.push_back(new SerialChannel(this, scalePortDefaults()));
         else if (m_parametroPeriferico.balancaComunicacao == QStringLiteral("I"))
