@@ -24,5 +24,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure --timeout 600
 
+bench: build
+	cmake --build $(BUILD_DIR) --target bench_devices -j2 && $(BUILD_DIR)/bin/bench_devices
+
 clean:
 	rm -rf $(BUILD_DIR)

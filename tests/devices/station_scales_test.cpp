@@ -249,16 +249,6 @@ private Q_SLOTS:
     void detection_stores_the_port_that_answers()
     {
         korva::test::ScriptedOperator operador;
-        if (Query(QStringLiteral("SELECT to_regproc('korva_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca')"))
-                .scalar()
-                .isNull()) {
-            // The server contract's routine, where the schema does not carry it yet.
-            exec(QStringLiteral(
-                "CREATE FUNCTION korva_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca("
-                "p_id_parametro_balanca_item numeric, p_porta varchar) RETURNS void LANGUAGE sql AS "
-                "$$ UPDATE korva_pcp.parametro_balanca_item SET porta = p_porta "
-                "WHERE id_parametro_balanca_item = p_id_parametro_balanca_item $$"));
-        }
         station(50, QStringLiteral("DETECTA"));
         item(501, 50, 901, 1, QStringLiteral("S"), QStringLiteral("COM3"),
              QStringLiteral(", detectar_porta_serial"), QStringLiteral(", 1"));
