@@ -284,9 +284,12 @@ QString ProductionEntryList::searchRefusal(const QDate& date) const
     const QString future = futureDateRefusal(date, host::Get_DataHoraServidor().date());
     if (!future.isEmpty())
         return future;
-    if (m_usandoLocalProducao && m_localProducao == -1)
-        return noPlaceMessage();
-    return {};
+    return placeRefusal();
+}
+
+QString ProductionEntryList::placeRefusal() const
+{
+    return m_usandoLocalProducao && m_localProducao == -1 ? noPlaceMessage() : QString();
 }
 
 void ProductionEntryList::search(const QDate& date, const Filter& filter)

@@ -66,6 +66,8 @@ public:
     QString searchRefusal(const QDate& date) const;
     static QString futureDateRefusal(const QDate& date, const QDate& serverDate);
     QString noPlaceMessage() const;
+    // The refusal of a user without a place when the company registers production per place.
+    QString placeRefusal() const;
 
     struct Filter {
         bool active = false;     // the situation filter is shown (lines of type 'I')

@@ -8,17 +8,23 @@
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 
+#include "forms/tool_bar.h"
+#include "host/exception_handler.h"
+
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -27,17 +33,15 @@ namespace korva::entry_list {
 namespace {
 
 constexpr int kRowRole = Qt::UserRole + 1;
+// Sizes for a gloved hand in the cold room: large print, large targets.
+constexpr int kFontPoints = 12;
+constexpr int kToolButtonWidth = 96;
+constexpr int kToolButtonHeight = 44;
+constexpr int kToolButtonFontPixels = 14;
+constexpr int kControlHeight = 32;
+constexpr int kHeaderRowHeight = kControlHeight + 6;
+constexpr int kHeaderMargin = 4;
 const QColor kSelectedBackground(10, 36, 106); // 6956042
-
-QPushButton* toolButton(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: navy; font-weight: bold; padding: 4px 10px; }"));
-    return button;
-}
 
 QString dateText(const QVariant& value)
 {
@@ -46,12 +50,19 @@ QString dateText(const QVariant& value)
 
 } // namespace
 
-TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : QDialog(parent)
+TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : forms::TF_Consult_Form5(parent)
 {
     setObjectName(QStringLiteral("F_PesagemDesossa"));
     setWindowTitle(tr("Entrada Produção"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1024, 700);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    QFont large = clientArea()->font();
+    large.setPointSize(kFontPoints);
+    clientArea()->setFont(large);
+    auto* client = new QVBoxLayout(clientArea());
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
     buildToolbar();
     buildHeader();
     buildGrid();
@@ -71,38 +82,40 @@ TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : QDialog(parent)
 
 TF_PesagemDesossa::~TF_PesagemDesossa() = default;
 
+// The base's "&Detalhes" opens the station here; the list's own buttons join the strip and all
+// of them take the list's order.
 void TF_PesagemDesossa::buildToolbar()
 {
-    auto* toolbar = new QFrame(this);
-    toolbar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    toolbar->setFixedHeight(37);
-    toolbar->setStyleSheet(QStringLiteral("#Panel_ToolBar { background: white; border-bottom: 3px groove #c0c0c0; }"));
-    auto* layout = new QHBoxLayout(toolbar);
-    layout->setContentsMargins(4, 2, 4, 2);
-    b_detalhe = toolButton(QStringLiteral("b_detalhe"), tr("I&niciar"), toolbar);
-    btnParar = toolButton(QStringLiteral("btnParar"), tr("&Parar"), toolbar);
-    B_Sair = toolButton(QStringLiteral("B_Sair"), tr("&Sair"), toolbar);
-    B_Sair->setToolTip(tr("Fechar a tela"));
-    B_Localiza = toolButton(QStringLiteral("B_Localiza"), tr("&Localizar"), toolbar);
-    B_Localiza->setToolTip(tr("Localiza um registro"));
-    b_imprime = toolButton(QStringLiteral("b_imprime"), tr("&Imprime"), toolbar);
-    B_Encerra = toolButton(QStringLiteral("B_Encerra"), tr("Encerrar Ordem"), toolbar);
-    B_EncerrarOP = toolButton(QStringLiteral("B_EncerrarOP"), tr("Finalizar"), toolbar);
-    for (QPushButton* button : {b_detalhe, btnParar, B_Sair, B_Localiza, b_imprime, B_Encerra, B_EncerrarOP})
-        layout->addWidget(button);
-    layout->addStretch();
+    b_detalhe->setText(tr("I&niciar"));
+    btnParar = forms::makeSpeedButton(ToolBar1, QStringLiteral("btnParar"), tr("&Parar"));
+    B_Encerra = forms::makeSpeedButton(ToolBar1, QStringLiteral("B_Encerra"), tr("Encerrar Ordem"));
+    B_EncerrarOP = forms::makeSpeedButton(ToolBar1, QStringLiteral("B_EncerrarOP"), tr("Finalizar"));
+    for (QToolButton* added : {btnParar, B_Encerra, B_EncerrarOP})
+        m_toolActions.insert(added, ToolBar1->addWidget(added));
+    for (QAction* action : ToolBar1->actions())
+        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action)))
+            m_toolActions.insert(button, action);
+    for (QToolButton* button : {b_detalhe, btnParar, B_Sair, B_Localiza, b_imprime, B_Encerra, B_EncerrarOP}) {
+        button->setMinimumSize(kToolButtonWidth, kToolButtonHeight);
+        QFont font = button->font();
+        font.setPixelSize(kToolButtonFontPixels);
+        button->setFont(font);
+        ToolBar1->addAction(m_toolActions.value(button)); // moves it to the end of the strip
+    }
 
-    connect(b_detalhe, &QPushButton::clicked, this, &TF_PesagemDesossa::b_detalheClick);
-    connect(btnParar, &QPushButton::clicked, this, &TF_PesagemDesossa::btnPararClick);
-    connect(B_Sair, &QPushButton::clicked, this, &QDialog::reject);
-    connect(B_Localiza, &QPushButton::clicked, this, &TF_PesagemDesossa::B_LocalizaClick);
-    connect(b_imprime, &QPushButton::clicked, this, &TF_PesagemDesossa::b_imprimeClick);
-    connect(B_Encerra, &QPushButton::clicked, this, &TF_PesagemDesossa::B_EncerraClick);
-    connect(B_EncerrarOP, &QPushButton::clicked, this, &TF_PesagemDesossa::B_EncerrarOPClick);
+    connect(b_detalhe, &QToolButton::clicked, this, host::guarded(this, [this] { b_detalheClick(); }));
+    connect(btnParar, &QToolButton::clicked, this, host::guarded(this, [this] { btnPararClick(); }));
+    connect(b_imprime, &QToolButton::clicked, this, host::guarded(this, [this] { b_imprimeClick(); }));
+    connect(B_Encerra, &QToolButton::clicked, this, host::guarded(this, [this] { B_EncerraClick(); }));
+    connect(B_EncerrarOP, &QToolButton::clicked, this, host::guarded(this, [this] { B_EncerrarOPClick(); }));
+}
 
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->addWidget(toolbar);
+// Toolbar buttons are shown and hidden through their strip actions.
+void TF_PesagemDesossa::setToolButtonVisible(QToolButton* button, bool visible)
+{
+    if (QAction* action = m_toolActions.value(button))
+        action->setVisible(visible);
+    button->setVisible(visible); // at once, not at the strip's next layout
 }
 
 void TF_PesagemDesossa::buildHeader()
@@ -110,10 +123,12 @@ void TF_PesagemDesossa::buildHeader()
     pnlHeader = new QWidget(this);
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
     auto* grid = new QGridLayout(pnlHeader);
-    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setContentsMargins(8, kHeaderMargin, 8, kHeaderMargin);
+    grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(10);
     cmbLinha = new QComboBox(pnlHeader);
     cmbLinha->setObjectName(QStringLiteral("cmbLinha"));
-    cmbLinha->setMinimumWidth(300);
+    cmbLinha->setMinimumWidth(380);
     lblTerminal = new QLabel(tr("Terminal"), pnlHeader);
     lblAliasTerminal = new QLabel(pnlHeader);
     lblAliasTerminal->setObjectName(QStringLiteral("lblAliasTerminal"));
@@ -125,6 +140,10 @@ void TF_PesagemDesossa::buildHeader()
     AdrockDateTimeEdit1->setDisplayFormat(platform::Formats::shortDateFormat());
     AdrockDateTimeEdit1->setCalendarPopup(true);
     AdrockDateTimeEdit1->installEventFilter(this);
+    AdrockDateTimeEdit1->setMinimumWidth(160);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmbLinha, cmbProcesso, AdrockDateTimeEdit1})
+        control->setMinimumHeight(kControlHeight);
+    lblAliasTerminal->setStyleSheet(QStringLiteral("font-weight: bold; color: navy;"));
 
     pnlSituacao = new QWidget(pnlHeader);
     pnlSituacao->setObjectName(QStringLiteral("pnlSituacao"));
@@ -150,7 +169,7 @@ void TF_PesagemDesossa::buildHeader()
     grid->addWidget(pnlSituacao, 0, 4);
     grid->setColumnStretch(5, 1);
     layoutHeader();
-    static_cast<QVBoxLayout*>(layout())->addWidget(pnlHeader);
+    static_cast<QVBoxLayout*>(clientArea()->layout())->addWidget(pnlHeader);
 
     connect(cmbLinha, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_filling)
@@ -167,8 +186,8 @@ void TF_PesagemDesossa::buildHeader()
     });
 }
 
-// Without production stages the date sits on the second row (52 pixels); with them "Processo"
-// takes the second row and the date the third (78 pixels).
+// Without production stages the date sits on the second row; with them "Processo" takes the
+// second row and the date the third.
 void TF_PesagemDesossa::layoutHeader()
 {
     auto* grid = static_cast<QGridLayout*>(pnlHeader->layout());
@@ -187,7 +206,7 @@ void TF_PesagemDesossa::layoutHeader()
     grid->addWidget(AdrockDateTimeEdit1, stages ? 2 : 1, 1, Qt::AlignLeft);
     lblProcesso->setVisible(stages);
     cmbProcesso->setVisible(stages);
-    pnlHeader->setFixedHeight(stages ? 78 : 52);
+    pnlHeader->setFixedHeight((stages ? 3 : 2) * kHeaderRowHeight + 2 * kHeaderMargin);
 }
 
 void TF_PesagemDesossa::buildGrid()
@@ -204,22 +223,40 @@ void TF_PesagemDesossa::buildGrid()
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setAlternatingRowColors(false);
-    cxGrid1->setStyleSheet(QStringLiteral("QTreeView::item:selected { background: rgb(10, 36, 106); color: white; }"));
+    cxGrid1->setUniformRowHeights(true);
+    QFont gridFont = cxGrid1->font();
+    gridFont.setPointSize(kFontPoints);
+    cxGrid1->setFont(gridFont);
+    cxGrid1->setStyleSheet(QStringLiteral("QTreeView::item { padding: 5px 4px; border-bottom: 1px solid #d8d8d8; }"
+                                          "QTreeView::item:selected { background: rgb(10, 36, 106); color: white; }"
+                                          "QHeaderView::section { padding: 4px; }"));
+    QFont titleFont = gridFont;
+    titleFont.setBold(true);
+    cxGrid1->header()->setFont(titleFont);
     setColumnVisible(ColSituacao, false);
     setColumnVisible(ColDescQuebra, false);
     setColumnVisible(ColOP, false);
 
-    lblTotalProgramada = new QLabel(this);
+    pnlFooter = new QFrame(this);
+    pnlFooter->setObjectName(QStringLiteral("pnlFooter"));
+    pnlFooter->setFrameShape(QFrame::StyledPanel);
+    pnlFooter->setFixedHeight(cxGrid1->fontMetrics().height() + 10);
+    pnlFooter->installEventFilter(this);
+    lblTotalProgramada = new QLabel(pnlFooter);
     lblTotalProgramada->setObjectName(QStringLiteral("lblTotalProgramada"));
     lblTotalProgramada->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = lblTotalProgramada->font();
+    bold.setBold(true);
+    lblTotalProgramada->setFont(bold);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::NoFocus); // shows the observation only
     Memo1->setMaximumHeight(60);
 
-    auto* main = static_cast<QVBoxLayout*>(layout());
+    auto* main = static_cast<QVBoxLayout*>(clientArea()->layout());
     main->addWidget(cxGrid1, 1);
-    main->addWidget(lblTotalProgramada);
+    main->addWidget(pnlFooter);
     main->addWidget(Memo1);
 
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -230,10 +267,42 @@ void TF_PesagemDesossa::buildGrid()
                     Q_PesagemDesossaAfterScroll();
                 }
             });
+    QHeaderView* header = cxGrid1->header();
+    connect(header, &QHeaderView::sectionResized, this, &TF_PesagemDesossa::placeFooter);
+    connect(header, &QHeaderView::sectionMoved, this, &TF_PesagemDesossa::placeFooter);
+    connect(header, &QHeaderView::geometriesChanged, this, &TF_PesagemDesossa::placeFooter);
+    connect(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TF_PesagemDesossa::placeFooter);
     connect(cxGrid1, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (rowIndexOf(index) >= 0)
             b_detalheClick();
     });
+}
+
+// Columns as wide as their texts; the product's description takes the room left.
+void TF_PesagemDesossa::fitColumns()
+{
+    QHeaderView* header = cxGrid1->header();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < ColumnCount; ++column)
+        if (isColumnVisible(Column(column)))
+            cxGrid1->resizeColumnToContents(column);
+    header->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
+    placeFooter();
+}
+
+// The footer's sum sits under the "Programada" column, wherever that column is.
+void TF_PesagemDesossa::placeFooter()
+{
+    if (!pnlFooter)
+        return;
+    const bool shown = isColumnVisible(ColProgramada);
+    lblTotalProgramada->setVisible(shown);
+    if (!shown)
+        return;
+    QHeaderView* header = cxGrid1->header();
+    const QPoint left = cxGrid1->viewport()->mapTo(this, QPoint(header->sectionViewportPosition(ColProgramada), 0));
+    const int x = left.x() - pnlFooter->mapTo(this, QPoint(0, 0)).x();
+    lblTotalProgramada->setGeometry(x, 0, header->sectionSize(ColProgramada) - 4, pnlFooter->height());
 }
 
 int TF_PesagemDesossa::rowIndexOf(const QModelIndex& index) const
@@ -247,6 +316,8 @@ int TF_PesagemDesossa::rowIndexOf(const QModelIndex& index) const
 void TF_PesagemDesossa::setColumnVisible(Column column, bool visible)
 {
     cxGrid1->setColumnHidden(column, !visible);
+    if (column == ColProgramada)
+        placeFooter();
 }
 
 bool TF_PesagemDesossa::isColumnVisible(Column column) const
@@ -256,7 +327,7 @@ bool TF_PesagemDesossa::isColumnVisible(Column column) const
 
 void TF_PesagemDesossa::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    TF_Consult_Form5::showEvent(event);
     if (!m_shown) {
         m_shown = true;
         FormShow();
@@ -276,12 +347,14 @@ void TF_PesagemDesossa::FormShow()
     Q_LinhaAfterScroll();
 
     const bool yield = m_list.yieldControl();
-    B_Encerra->setVisible(!yield);
+    setToolButtonVisible(B_Encerra, !yield);
     setColumnVisible(ColSituacaoTabela, yield);
-    btnParar->setVisible(m_list.utilizaControleParadas());
-    if (btnParar->isVisible())
+    m_paradaAtiva = m_list.utilizaControleParadas();
+    setToolButtonVisible(btnParar, m_paradaAtiva);
+    if (m_paradaAtiva)
         m_parada->gerenciarParada(control::TPrograma::EntradaProducao, m_list.defaultLinhaId().toDouble());
     B_LocalizaClick();
+    cxGrid1->setFocus(); // the operator picks an order with the arrows and starts it
 }
 
 void TF_PesagemDesossa::Q_LinhaAfterScroll()
@@ -295,7 +368,7 @@ void TF_PesagemDesossa::Q_LinhaAfterScroll()
     layoutHeader();
     setColumnVisible(ColUnd, m_list.line().value(QStringLiteral("GERA_MATERIA_PRIMA_PRODUTO")).toInt() == 1);
     pnlSituacao->setVisible(m_list.tipoProcesso() == u"I");
-    if (btnParar->isVisible())
+    if (m_paradaAtiva)
         m_parada->atualizaLinhaProducao(m_list.line().value(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble());
 }
 
@@ -313,25 +386,40 @@ void TF_PesagemDesossa::AdrockDateTimeEdit1Exit()
         AdrockDateTimeEdit1->setFocus();
         return;
     }
-    B_LocalizaClick();
+    if (AdrockDateTimeEdit1->date() != m_list.data())
+        B_LocalizaClick();
 }
 
 bool TF_PesagemDesossa::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == AdrockDateTimeEdit1 && event->type() == QEvent::FocusOut && m_shown && !m_filling)
-        AdrockDateTimeEdit1Exit();
-    return QDialog::eventFilter(watched, event);
+    if (watched == pnlFooter && event->type() == QEvent::Resize)
+        placeFooter();
+    if (watched == AdrockDateTimeEdit1 && event->type() == QEvent::FocusOut && m_shown && !m_filling) {
+        // Leaving for another control of the list, not for a message box or the calendar.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            host::runGuarded(this, [this] { AdrockDateTimeEdit1Exit(); });
+    }
+    return TF_Consult_Form5::eventFilter(watched, event);
 }
 
 bool TF_PesagemDesossa::B_LocalizaClick()
 {
-    const QString refusal = m_list.searchRefusal(AdrockDateTimeEdit1->date());
-    if (!refusal.isEmpty()) {
-        m_list.search(QDate(), {}); // closes the list: no rows for an invalid date
+    if (!TF_Consult_Form5::B_LocalizaClick())
+        return false;
+    // A future date leaves the list as it was; a missing place closes it.
+    const QString future = ProductionEntryList::futureDateRefusal(AdrockDateTimeEdit1->date(),
+                                                                  host::Get_DataHoraServidor().date());
+    if (!future.isEmpty()) {
+        platform::operatorInteraction().error(future);
+        AdrockDateTimeEdit1->setFocus();
+        return false;
+    }
+    if (const QString noPlace = m_list.placeRefusal(); !noPlace.isEmpty()) {
+        m_list.search(QDate(), {});
         fillGrid();
-        platform::operatorInteraction().error(refusal);
-        if (refusal.startsWith(u"Data"))
-            AdrockDateTimeEdit1->setFocus();
+        b_detalhe->setEnabled(false);
+        platform::operatorInteraction().error(noPlace);
         return false;
     }
     m_list.search(AdrockDateTimeEdit1->date(), filter());
@@ -355,7 +443,7 @@ void TF_PesagemDesossa::Q_PesagemDesossaAfterOpen()
     setColumnVisible(ColDescricaoOP, !m_grouped);
     setColumnVisible(ColSituacaoOP, m_grouped);
     setColumnVisible(ColSituacaoTabela, !m_grouped);
-    B_EncerrarOP->setVisible(m_grouped);
+    setToolButtonVisible(B_EncerrarOP, m_grouped);
     fillGrid();
 }
 
@@ -417,6 +505,7 @@ void TF_PesagemDesossa::fillGrid()
     }
     cxGrid1->setRootIsDecorated(m_grouped);
     cxGrid1->expandAll();
+    fitColumns();
     for (QStandardItem* group : std::as_const(groups))
         cxGrid1->setFirstColumnSpanned(group->row(), QModelIndex(), true);
     lblTotalProgramada->setText(ProductionEntryList::formatQuantity(m_list.totalProgramada()));
@@ -428,6 +517,30 @@ void TF_PesagemDesossa::fillGrid()
     }
     m_list.setCurrentIndex(rows.isEmpty() ? -1 : 0);
     Q_PesagemDesossaAfterScroll();
+}
+
+QModelIndex TF_PesagemDesossa::indexOfOrder(double idOrdemProducao) const
+{
+    const auto find = [this, idOrdemProducao](const QModelIndex& parent) {
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex index = m_model->index(r, 0, parent);
+            const int row = rowIndexOf(index);
+            if (row >= 0 && m_list.rows()[row].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble() == idOrdemProducao)
+                return index;
+        }
+        return QModelIndex();
+    };
+    QModelIndex found = find({});
+    for (int group = 0; !found.isValid() && group < m_model->rowCount(); ++group)
+        found = find(m_model->index(group, 0));
+    return found;
+}
+
+void TF_PesagemDesossa::selectOrder(double idOrdemProducao)
+{
+    const QModelIndex index = indexOfOrder(idOrdemProducao);
+    if (index.isValid())
+        cxGrid1->setCurrentIndex(index);
 }
 
 void TF_PesagemDesossa::Q_PesagemDesossaAfterScroll()
@@ -446,16 +559,22 @@ void TF_PesagemDesossa::b_detalheClick()
         platform::operatorInteraction().warning(refusal);
     else
         platform::operatorInteraction().error(refusal);
-    B_LocalizaClick();
+    // Back on the order the station worked on last.
+    const QVariant order = m_list.currentRow().value(QStringLiteral("ID_ORDEM_PRODUCAO"));
+    if (B_LocalizaClick() && !order.isNull())
+        selectOrder(order.toDouble());
 }
 
 void TF_PesagemDesossa::B_EncerraClick()
 {
-    if (m_list.currentRow().isEmpty() || !askRelease())
+    const Row row = m_list.currentRow();
+    if (row.isEmpty() || !askRelease())
         return;
     if (m_list.encerraOrdem(host::Get_Usuario()) == ProductionEntryList::CloseResult::AlreadyClosed)
         platform::operatorInteraction().information(tr("Ordem Já Encerrada ou Finalizada Automaticamente!"));
-    Q_PesagemDesossaAfterScroll();
+    // The closed order turns grey; the operator stays on it to close the next one.
+    if (B_LocalizaClick())
+        selectOrder(row.value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble());
 }
 
 void TF_PesagemDesossa::B_EncerrarOPClick()

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "entry_list/production_entry_list.h"
+#include "forms/tf_consult_form5.h"
 
 #include <QColor>
-#include <QDialog>
+#include <QHash>
 #include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFrame;
 class QLabel;
+class QModelIndex;
 class QPlainTextEdit;
-class QPushButton;
 class QStandardItemModel;
 class QTreeView;
 class QWidget;
@@ -24,8 +26,9 @@ class TF_ControleParadaProducao;
 namespace korva::entry_list {
 
 // The production entry list, the module's first screen ("Entrada Produção"). The station reads
-// the list through list() (see ProductionEntryList).
-class TF_PesagemDesossa : public QDialog {
+// the list through list() (see ProductionEntryList). The consultation base gives it "&Localizar",
+// "&Imprime" and "&Sair"; its "&Detalhes" button is the list's "I&niciar".
+class TF_PesagemDesossa : public forms::TF_Consult_Form5 {
     Q_OBJECT
 public:
     explicit TF_PesagemDesossa(QWidget* parent = nullptr);
@@ -46,16 +49,13 @@ public:
     QCheckBox* chkProgramada = nullptr;
     QCheckBox* chkAtiva = nullptr;
     QCheckBox* chkDesativada = nullptr;
-    // Toolbar
-    QPushButton* b_detalhe = nullptr;
-    QPushButton* btnParar = nullptr;
-    QPushButton* B_Sair = nullptr;
-    QPushButton* B_Localiza = nullptr;
-    QPushButton* b_imprime = nullptr;
-    QPushButton* B_Encerra = nullptr;
-    QPushButton* B_EncerrarOP = nullptr;
+    // Toolbar (b_detalhe, B_Sair, B_Localiza and b_imprime come from the base)
+    QToolButton* btnParar = nullptr;
+    QToolButton* B_Encerra = nullptr;
+    QToolButton* B_EncerrarOP = nullptr;
     // Grid, footer and observation
     QTreeView* cxGrid1 = nullptr;
+    QFrame* pnlFooter = nullptr;
     QLabel* lblTotalProgramada = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QWidget* pnlHeader = nullptr;
@@ -65,7 +65,7 @@ public:
                   ColumnCount };
 
     void FormShow();
-    bool B_LocalizaClick();
+    bool B_LocalizaClick() override;
     void b_detalheClick();
     void B_EncerraClick();
     void B_EncerrarOPClick();
@@ -77,6 +77,10 @@ public:
     void Q_PesagemDesossaAfterScroll();
 
     bool isColumnVisible(Column column) const;
+    // The grid row of the order (first column); invalid when it is not listed.
+    QModelIndex indexOfOrder(double idOrdemProducao) const;
+    // Moves the grid (and the list) to the order's row, when it is listed.
+    void selectOrder(double idOrdemProducao);
     bool isGrouped() const { return m_grouped; }
     // The colours of a grid cell for a row of the list (selected or not).
     struct CellColours { QColor font; QColor background; };
@@ -95,21 +99,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setToolButtonVisible(QToolButton* button, bool visible);
     void buildHeader();
     void buildToolbar();
     void buildGrid();
     void fillGrid();
     void setColumnVisible(Column column, bool visible);
+    void placeFooter();
+    void fitColumns();
     void layoutHeader();
     ProductionEntryList::Filter filter() const;
-    int rowIndexOf(const class QModelIndex& index) const;
+    int rowIndexOf(const QModelIndex& index) const;
 
     ProductionEntryList m_list;
     QStandardItemModel* m_model = nullptr;
+    QHash<QToolButton*, QAction*> m_toolActions;
     std::unique_ptr<control::TF_ControleParadaProducao> m_parada;
     bool m_shown = false;
     bool m_grouped = false;
     bool m_filling = false;
+    bool m_paradaAtiva = false; // "&Parar" shown: the company records production stops
 };
 
 } // namespace korva::entry_list

@@ -1,5 +1,8 @@
 #include "entry_list/tf_pesagem_desossa_impressao.h"
 
+#include "forms/tf_preview.h"
+#include "forms/tool_bar.h"
+#include "host/exception_handler.h"
 #include "host/server_utilities.h"
 #include "platform/operator_interaction.h"
 
@@ -7,25 +10,29 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva::entry_list {
 
 namespace {
 
+// Large print and large targets, as on the list.
+constexpr int kFontPoints = 12;
+constexpr int kButtonWidth = 96;
+constexpr int kButtonHeight = 44;
+constexpr int kButtonFontPixels = 14;
+
 void previewOnScreen(const platform::ReportDocument& report, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(QObject::tr("Visualização"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&report](QPrinter* target) { report.render(*target); });
-    preview.setWindowState(Qt::WindowMaximized);
-    preview.exec();
+    forms::TF_Preview preview(parent);
+    if (QScreen* screen = parent ? parent->screen() : nullptr)
+        preview.setGeometry(screen->availableGeometry()); // the whole screen, also without a window manager
+    preview.Execute([&report](QPrinter* printer) { report.render(*printer); });
 }
 
 void printOnPrinter(const platform::ReportDocument& report, QWidget* parent)
@@ -44,22 +51,19 @@ TF_PesagemDesossaImpressao::TF_PesagemDesossaImpressao(const ProductionEntryList
 {
     setObjectName(QStringLiteral("F_PesagemDesossaImpressao"));
     setWindowTitle(tr("Impressão Pesagens Desossa"));
-    B_Visualiza = new QPushButton(tr("&Visualiza"), this);
-    B_Visualiza->setObjectName(QStringLiteral("B_Visualiza"));
-    B_Visualiza->setToolTip(tr("Exibir o relatório em vídeo"));
-    B_Imprime = new QPushButton(tr("&Imprime"), this);
-    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setToolTip(tr("Imprimir o relatório"));
-    B_Sair = new QPushButton(tr("&Sair"), this);
-    B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setToolTip(tr("Fechar a janela"));
-    auto* toolbar = new QHBoxLayout;
-    for (QPushButton* button : {B_Visualiza, B_Imprime, B_Sair}) {
-        button->setFlat(true);
-        button->setAutoDefault(false);
-        toolbar->addWidget(button);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QToolBar* toolBar = forms::buildToolBarStrip(this, layout).ToolBar1;
+    B_Visualiza = forms::addSpeedButton(toolBar, QStringLiteral("B_Visualiza"), tr("&Visualiza"),
+                                        tr("Exibir o relatório em vídeo"));
+    B_Imprime = forms::addSpeedButton(toolBar, QStringLiteral("B_Imprime"), tr("&Imprime"), tr("Imprimir o relatório"));
+    B_Sair = forms::addSpeedButton(toolBar, QStringLiteral("B_Sair"), tr("&Sair"), tr("Fechar a janela"));
+    for (QToolButton* button : {B_Visualiza, B_Imprime, B_Sair}) {
+        button->setMinimumSize(kButtonWidth, kButtonHeight);
+        QFont font = button->font();
+        font.setPixelSize(kButtonFontPixels);
+        button->setFont(font);
     }
-    toolbar->addStretch();
 
     auto* tipo = new QGroupBox(tr("Tipo de Impressão do Relatório"), this);
     rbAnalitico = new QRadioButton(tr("&Analítico"), tipo);
@@ -74,16 +78,21 @@ TF_PesagemDesossaImpressao::TF_PesagemDesossaImpressao(const ProductionEntryList
     ckBoxQuebra->setObjectName(QStringLiteral("ckBoxQuebra"));
     ckBoxQuebra->setChecked(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolbar);
-    layout->addWidget(tipo);
-    layout->addWidget(ckBoxQuebra);
+    QFont large = font();
+    large.setPointSize(kFontPoints);
+    for (QWidget* control : std::initializer_list<QWidget*>{tipo, ckBoxQuebra})
+        control->setFont(large);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 8, 10, 10);
+    body->addWidget(tipo);
+    body->addWidget(ckBoxQuebra);
+    layout->addLayout(body);
 
     preview = [this](const platform::ReportDocument& report) { previewOnScreen(report, this); };
     print = [this](const platform::ReportDocument& report) { printOnPrinter(report, this); };
-    connect(B_Visualiza, &QPushButton::clicked, this, [this] { Imprimir(true); });
-    connect(B_Imprime, &QPushButton::clicked, this, [this] { Imprimir(false); });
-    connect(B_Sair, &QPushButton::clicked, this, &QDialog::reject);
+    connect(B_Visualiza, &QToolButton::clicked, this, host::guarded(this, [this] { Imprimir(true); }));
+    connect(B_Imprime, &QToolButton::clicked, this, host::guarded(this, [this] { Imprimir(false); }));
+    connect(B_Sair, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 WeighingReportParameters TF_PesagemDesossaImpressao::parameters() const

@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QPrinter;
-class QPushButton;
+class QToolButton;
 class QRadioButton;
 
 namespace korva::entry_list {
@@ -21,9 +21,9 @@ public:
     QRadioButton* rbAnalitico = nullptr;
     QRadioButton* rbSintetico = nullptr;
     QCheckBox* ckBoxQuebra = nullptr;
-    QPushButton* B_Visualiza = nullptr;
-    QPushButton* B_Imprime = nullptr;
-    QPushButton* B_Sair = nullptr;
+    QToolButton* B_Visualiza = nullptr;
+    QToolButton* B_Imprime = nullptr;
+    QToolButton* B_Sair = nullptr;
 
     // "&Visualiza" and "&Imprime": opens the chosen report and shows or prints it. A second
     // click while it runs is ignored.

@@ -9,7 +9,7 @@
 
 #include <QDateEdit>
 #include <QProcess>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
         screen.AdrockDateTimeEdit1->setDate(QDate::currentDate().addDays(1));
         QVERIFY(!screen.B_LocalizaClick());
         QCOMPARE(scripted.texts().last(), QString::fromUtf8("Data ordem não pode ser maior que a atual !"));
-        QVERIFY(!screen.b_detalhe->isEnabled() || screen.list().rows().isEmpty());
+        QCOMPARE(screen.list().data(), QDate::currentDate()); // the refused date does not replace the list
     }
 
     void weighing_report_as_pdf_data()
