@@ -212,7 +212,7 @@ void TF_PesagemDesossa::layoutHeader()
 void TF_PesagemDesossa::buildGrid()
 {
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels({tr("O. P."), tr("Descrição OP"), tr("Procedência"), tr("Produto"),
+    m_model->setHorizontalHeaderLabels({QString(), tr("O. P."), tr("Descrição OP"), tr("Procedência"), tr("Produto"),
                                         tr("Descrição"), tr("Programada"), tr("Realizada"), tr("Und."), tr("Placa"),
                                         tr("Situação"), tr("Situação"), QStringLiteral("SITUACAO"), tr("Data Abate"),
                                         QStringLiteral("DESC_QUEBRA")});
@@ -233,6 +233,7 @@ void TF_PesagemDesossa::buildGrid()
     QFont titleFont = gridFont;
     titleFont.setBold(true);
     cxGrid1->header()->setFont(titleFont);
+    setColumnVisible(ColGrupo, false);
     setColumnVisible(ColSituacao, false);
     setColumnVisible(ColDescQuebra, false);
     setColumnVisible(ColOP, false);
@@ -286,7 +287,16 @@ void TF_PesagemDesossa::fitColumns()
     for (int column = 0; column < ColumnCount; ++column)
         if (isColumnVisible(Column(column)))
             cxGrid1->resizeColumnToContents(column);
+    header->resizeSection(ColGrupo, cxGrid1->indentation() + 6);
     header->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
+    // A spanned group row ends at the visually last column, so that one must be shown; hidden
+    // columns moved before it change nothing on screen.
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            header->moveSection(visual, header->count() - 1);
+            break;
+        }
+    }
     placeFooter();
 }
 
@@ -439,6 +449,7 @@ void TF_PesagemDesossa::Q_PesagemDesossaAfterOpen()
     setColumnVisible(ColDataAbate, tipo == u"D");
     setColumnVisible(ColPlaca, tipo == u"D");
     m_grouped = tipo == u"I";
+    setColumnVisible(ColGrupo, m_grouped);
     setColumnVisible(ColOP, !m_grouped);
     setColumnVisible(ColDescricaoOP, !m_grouped);
     setColumnVisible(ColSituacaoOP, m_grouped);
@@ -464,6 +475,21 @@ TF_PesagemDesossa::CellColours TF_PesagemDesossa::cellColours(const Row& row, bo
     return {};
 }
 
+// A group row spans the grid from ColGrupo; its caption is set once the columns are fitted.
+QStandardItem* TF_PesagemDesossa::groupRow()
+{
+    QList<QStandardItem*> items;
+    QFont bold = cxGrid1->font();
+    bold.setBold(true);
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto* item = new QStandardItem;
+        item->setFont(bold);
+        items.append(item);
+    }
+    m_model->appendRow(items);
+    return items.first();
+}
+
 void TF_PesagemDesossa::fillGrid()
 {
     m_filling = true;
@@ -475,7 +501,7 @@ void TF_PesagemDesossa::fillGrid()
         const auto value = [&row](const char* column) { return row.value(QString::fromLatin1(column)); };
         QList<QStandardItem*> items;
         const QStringList texts{
-            value("ID_TABELA_PCP").toString(), value("DESCRICAO_TABELA_PCP").toString(),
+            QString(), value("ID_TABELA_PCP").toString(), value("DESCRICAO_TABELA_PCP").toString(),
             value("DESCRICAO_PROCEDENCIA").toString(), value("CODIGO_PRODUTO").toString(),
             value("DESCRICAO_PRODUTO").toString(), ProductionEntryList::formatQuantity(value("QUANTIDADE").toDouble()),
             ProductionEntryList::formatQuantity(value("PESADAS").toDouble()), value("CODIGO_UNIDADE_MEDIDA").toString(),
@@ -494,10 +520,8 @@ void TF_PesagemDesossa::fillGrid()
         if (m_grouped) {
             const QString group = value("DESC_QUEBRA").toString();
             QStandardItem*& parent = groups[group];
-            if (!parent) {
-                parent = new QStandardItem(group);
-                m_model->appendRow(parent);
-            }
+            if (!parent)
+                parent = groupRow();
             parent->appendRow(items);
         } else {
             m_model->appendRow(items);
@@ -506,8 +530,11 @@ void TF_PesagemDesossa::fillGrid()
     cxGrid1->setRootIsDecorated(m_grouped);
     cxGrid1->expandAll();
     fitColumns();
-    for (QStandardItem* group : std::as_const(groups))
-        cxGrid1->setFirstColumnSpanned(group->row(), QModelIndex(), true);
+    // Captions after fitting: a group's caption spans the row and must not widen a column.
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        group.value()->setText(group.key());
+        cxGrid1->setFirstColumnSpanned(group.value()->row(), QModelIndex(), true);
+    }
     lblTotalProgramada->setText(ProductionEntryList::formatQuantity(m_list.totalProgramada()));
     m_filling = false;
 

@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QWidget;
@@ -60,7 +61,8 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QWidget* pnlHeader = nullptr;
 
-    enum Column { ColOP, ColDescricaoOP, ColProcedencia, ColProduto, ColDescricao, ColProgramada, ColRealizada,
+    // ColGrupo holds the group captions of a grouped list (and nothing else); it is shown only then.
+    enum Column { ColGrupo, ColOP, ColDescricaoOP, ColProcedencia, ColProduto, ColDescricao, ColProgramada, ColRealizada,
                   ColUnd, ColPlaca, ColSituacaoTabela, ColSituacaoOP, ColSituacao, ColDataAbate, ColDescQuebra,
                   ColumnCount };
 
@@ -104,6 +106,7 @@ private:
     void buildToolbar();
     void buildGrid();
     void fillGrid();
+    QStandardItem* groupRow();
     void setColumnVisible(Column column, bool visible);
     void placeFooter();
     void fitColumns();

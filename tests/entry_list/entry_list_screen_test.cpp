@@ -149,8 +149,8 @@ private Q_SLOTS:
             << common + QStringList{"Encerrar Ordem"};
         QTest::newRow("industrial, with stages")
             << 3 << true << 2 << true
-            << QList<int>{Screen::ColProcedencia, Screen::ColProduto, Screen::ColDescricao, Screen::ColProgramada,
-                          Screen::ColRealizada, Screen::ColSituacaoOP}
+            << QList<int>{Screen::ColGrupo, Screen::ColProcedencia, Screen::ColProduto, Screen::ColDescricao,
+                          Screen::ColProgramada, Screen::ColRealizada, Screen::ColSituacaoOP}
             << common + QStringList{"Encerrar Ordem", "Finalizar"};
     }
     void header_and_columns_follow_the_line()
@@ -175,6 +175,11 @@ private Q_SLOTS:
         QCOMPARE(row, dateRow);
         QCOMPARE(list.screen.pnlSituacao->isVisible(), grouped);
         QCOMPARE(list.screen.isGrouped(), grouped);
+        if (grouped) { // the group's caption spans the row
+            const QModelIndex group = list.screen.cxGrid1->model()->index(0, Screen::ColGrupo);
+            QCOMPARE(group.data().toString(), QStringLiteral("7 - INDUSTRIALIZADOS"));
+            QVERIFY(list.screen.cxGrid1->isFirstColumnSpanned(0, {}));
+        }
         QCOMPARE(list.visibleColumns(), columns);
         QCOMPARE(list.visibleToolButtons(), buttons);
         QVERIFY(!list.screen.list().rows().isEmpty());
