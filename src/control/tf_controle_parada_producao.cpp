@@ -13,14 +13,37 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace korva::control {
 
 namespace {
 
-constexpr auto kPanelStyle = "QPushButton { background: #CECEFF; border: 1px solid gray; font-size: 14pt; padding: 6px; }"
+constexpr auto kPanelStyle = "QPushButton { background: #CECEFF; border: 1px solid gray; padding: 6px; }"
                              "QPushButton:checked { background: yellow; }";
+// Large print and large targets: the screen is used with gloves.
+constexpr int kPanelFontPoints = 15;
+constexpr int kTextPoints = 14;
+constexpr int kCategoryRows = 5;
+constexpr int kReasonColumns = 3;
+constexpr int kReasonRows = 5;
+
+QFont pointSized(QFont font, int points, bool bold)
+{
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Panels keep one size however many there are, filled from the top left.
+void evenGrid(QGridLayout* grid, int rows, int columns)
+{
+    for (int row = 0; row < rows; ++row)
+        grid->setRowStretch(row, 1);
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnStretch(column, 1);
+}
 
 QPushButton* choicePanel(const StopChoice& choice, QWidget* parent)
 {
@@ -30,6 +53,7 @@ QPushButton* choicePanel(const StopChoice& choice, QWidget* parent)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setFont(pointSized(label->font(), kPanelFontPoints, true));
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(label);
     panel->setCheckable(true);
@@ -58,58 +82,72 @@ QString elapsed(const QDateTime& from, const QDateTime& to)
 
 } // namespace
 
-TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget* parent) : QDialog(parent)
+TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget* parent) : forms::TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ControleParadaProducao"));
     setWindowTitle(tr("Controle Parada Produção"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setSizeGripEnabled(false);
+    Panel_ToolBar->hide(); // the screen has its own "&Logoff" and "&Voltar"
+    QWidget* body = clientArea();
+    body->setFont(pointSized(body->font(), kTextPoints, false));
 
-    lblTitulo = new QLabel(tr("Estação de Trabalho Parada"), this);
+    lblTitulo = new QLabel(tr("Estação de Trabalho Parada"), body);
     lblTitulo->setStyleSheet(QStringLiteral("font-size: 28pt; font-weight: bold; color: #a00000;"));
     lblTitulo->setAlignment(Qt::AlignCenter);
-    lblParadoDesde = new QLabel(this);
+    lblParadoDesde = new QLabel(body);
     lblParadoDesde->setObjectName(QStringLiteral("lblParadoDesde"));
-    lblCronometro = new QLabel(QStringLiteral("00:00:00"), this);
+    lblCronometro = new QLabel(QStringLiteral("00:00:00"), body);
     lblCronometro->setObjectName(QStringLiteral("lblCronometro"));
     lblCronometro->setStyleSheet(QStringLiteral("font-size: 36pt; font-weight: bold;"));
     lblCronometro->setAlignment(Qt::AlignCenter);
-    pnlCategorias = new QWidget(this);
+    pnlCategorias = new QWidget(body);
     pnlCategorias->setObjectName(QStringLiteral("pnlCategorias"));
-    new QGridLayout(pnlCategorias);
-    pnlMotivos = new QWidget(this);
+    evenGrid(new QGridLayout(pnlCategorias), kCategoryRows, 1);
+    pnlMotivos = new QWidget(body);
     pnlMotivos->setObjectName(QStringLiteral("pnlMotivos"));
-    new QGridLayout(pnlMotivos);
-    lblLinhaProducao = new QLabel(this);
-    lblEstacaoTrabalho = new QLabel(this);
-    lblOperador = new QLabel(this);
-    btnLogoff = new QPushButton(tr("&Logoff"), this);
+    evenGrid(new QGridLayout(pnlMotivos), kReasonRows, kReasonColumns);
+    lblLinhaProducao = new QLabel(body);
+    lblEstacaoTrabalho = new QLabel(body);
+    lblOperador = new QLabel(body);
+    btnLogoff = new QPushButton(tr("&Logoff"), body);
     btnLogoff->setObjectName(QStringLiteral("btnLogoff"));
     btnLogoff->setToolTip(tr("Logoff na aplicação"));
-    btnVoltar = new QPushButton(tr("&Voltar"), this);
+    btnVoltar = new QPushButton(tr("&Voltar"), body);
     btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
     btnVoltar->setToolTip(tr("Fechar a tela"));
+    for (QPushButton* button : {btnLogoff, btnVoltar}) {
+        button->setMinimumSize(150, 56);
+        button->setFont(pointSized(button->font(), kTextPoints, true));
+        button->setAutoDefault(false);
+    }
+    for (QLabel* value : {lblParadoDesde, lblLinhaProducao, lblEstacaoTrabalho, lblOperador})
+        value->setFont(pointSized(value->font(), kTextPoints, true));
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(pnlCategorias, 1);
     choices->addWidget(pnlMotivos, 3);
     auto* footer = new QHBoxLayout;
-    footer->addWidget(new QLabel(tr("Linha de Produção"), this));
+    footer->addWidget(new QLabel(tr("Linha de Produção"), body));
     footer->addWidget(lblLinhaProducao, 1);
-    footer->addWidget(new QLabel(tr("Estação de Trabalho"), this));
+    footer->addWidget(new QLabel(tr("Estação de Trabalho"), body));
     footer->addWidget(lblEstacaoTrabalho, 1);
-    footer->addWidget(new QLabel(tr("Operador"), this));
+    footer->addWidget(new QLabel(tr("Operador"), body));
     footer->addWidget(lblOperador, 1);
-    footer->addWidget(btnLogoff);
-    footer->addWidget(btnVoltar);
-    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnLogoff);
+    buttons->addWidget(btnVoltar);
+    auto* layout = new QVBoxLayout(body);
     layout->addWidget(lblTitulo);
     auto* since = new QHBoxLayout;
-    since->addWidget(new QLabel(tr("Parado desde"), this));
+    since->addWidget(new QLabel(tr("Parado desde"), body));
     since->addWidget(lblParadoDesde, 1);
     layout->addLayout(since);
     layout->addWidget(lblCronometro);
     layout->addLayout(choices, 1);
     layout->addLayout(footer);
+    layout->addLayout(buttons);
 
     TimerOcioso.setInterval(5000);
     TimerOcioso.setSingleShot(true);
@@ -119,7 +157,12 @@ TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget* parent) : QDialog(
     connect(btnVoltar, &QPushButton::clicked, this, &TF_ControleParadaProducao::btnVoltarClick);
     connect(btnLogoff, &QPushButton::clicked, this, &TF_ControleParadaProducao::btnLogoffClick);
 
-    showModal = [](TF_ControleParadaProducao& screen) { screen.showMaximized(); screen.exec(); };
+    showModal = [](TF_ControleParadaProducao& screen) {
+        if (QScreen* display = screen.screen())
+            screen.setGeometry(display->geometry()); // the whole screen, also without a window manager
+        screen.showMaximized();
+        screen.exec();
+    };
     endHost = &endHostApplication;
 }
 
@@ -212,7 +255,7 @@ void TF_ControleParadaProducao::pintaCategorias()
     auto* grid = static_cast<QGridLayout*>(pnlCategorias->layout());
     for (int i = 0; i < m_categorias.size(); ++i) {
         QPushButton* panel = choicePanel(m_categorias[i], pnlCategorias);
-        grid->addWidget(panel, i % 5, i / 5);
+        grid->addWidget(panel, i % kCategoryRows, i / kCategoryRows);
         connect(panel, &QPushButton::clicked, this, [this, id = m_categorias[i].id] { escolheCategoria(id); });
     }
     vUltimaCategoriaParadaSelecionada = 0;
@@ -224,7 +267,7 @@ void TF_ControleParadaProducao::pintaMotivos()
     auto* grid = static_cast<QGridLayout*>(pnlMotivos->layout());
     for (int i = 0; i < m_motivos.size(); ++i) {
         QPushButton* panel = choicePanel(m_motivos[i], pnlMotivos);
-        grid->addWidget(panel, i / 3, i % 3);
+        grid->addWidget(panel, i / kReasonColumns, i % kReasonColumns);
         connect(panel, &QPushButton::clicked, this, [this, id = m_motivos[i].id] { escolheMotivo(id); });
     }
     vUltimoMotivoParadaSelecioado = 0;
@@ -278,20 +321,15 @@ void TF_ControleParadaProducao::closeEvent(QCloseEvent* event)
     if (m_leaving || !m_stop || fechaParada()) {
         m_leaving = true;
         event->accept();
-        QDialog::closeEvent(event);
+        TF_Single_Form5::closeEvent(event);
         return;
     }
     event->ignore();
 }
 
-// Esc goes the way of "&Voltar" (the choice is still required).
-void TF_ControleParadaProducao::keyPressEvent(QKeyEvent* event)
+void TF_ControleParadaProducao::B_SairClick()
 {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    btnVoltarClick();
 }
 
 void TF_ControleParadaProducao::btnLogoffClick()
@@ -315,7 +353,7 @@ bool TF_ControleParadaProducao::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return QDialog::eventFilter(watched, event);
+    return TF_Single_Form5::eventFilter(watched, event);
 }
 
 void TF_ControleParadaProducao::installHooks()

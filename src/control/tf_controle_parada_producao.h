@@ -1,8 +1,8 @@
 #pragma once
 
 #include "control/production_stop.h"
+#include "forms/tf_single_form5.h"
 
-#include <QDialog>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -17,7 +17,7 @@ namespace korva::control {
 // workstation is stopped; it lets the operator leave only after choosing a stop category and a
 // reason, and then closes the stop. It also watches for idleness: an interval without a key or
 // mouse press opens a stop on its own.
-class TF_ControleParadaProducao : public QDialog {
+class TF_ControleParadaProducao : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ControleParadaProducao(QWidget* parent = nullptr);
@@ -55,6 +55,8 @@ public:
     void escolheCategoria(double idCategoria);
     void escolheMotivo(double idMotivo);
     void btnVoltarClick();
+    // Esc and the base's "&Sair" go the way of "&Voltar".
+    void B_SairClick() override;
     void btnLogoffClick();
 
     // Seams: how the screen is shown modally, and how logoff ends the host application.
@@ -64,7 +66,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void TimerOciosoTimer();

@@ -6,6 +6,7 @@
 #include "test_database.h"
 #include "test_registry.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 using namespace korva;
@@ -83,15 +84,22 @@ private Q_SLOTS:
         QVERIFY(screen.isVisible());
         QVERIFY(screen.paradaAtual().has_value());
 
-        screen.escolheCategoria(1);
-        screen.escolheMotivo(1);
-        screen.escolheCategoria(3); // another category forgets the reason
-        screen.btnVoltarClick();
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        const auto click = [&screen](QWidget* container, int id) {
+            auto* panel = container->findChild<QPushButton*>(QStringLiteral("panel_%1").arg(id));
+            QVERIFY(panel);
+            QTest::mouseClick(panel, Qt::LeftButton);
+        };
+        click(screen.pnlCategorias, 1);
+        click(screen.pnlMotivos, 1);
+        click(screen.pnlCategorias, 3); // another category forgets the reason
+        QTest::keyClick(&screen, Qt::Key_Escape); // Esc leaves the way "&Voltar" does
         QVERIFY(screen.isVisible());
         QCOMPARE(scripted.texts().last(), QString::fromUtf8("ATENÇÃO! É obrigatório informar o motivo da parada!"));
 
-        screen.escolheMotivo(4);
-        screen.btnVoltarClick();
+        click(screen.pnlMotivos, 4);
+        QTest::mouseClick(screen.btnVoltar, Qt::LeftButton);
         QVERIFY(!screen.isVisible());
         QCOMPARE(openStops(), 0);
         QCOMPARE(db::Query(QStringLiteral("SELECT id_categoria_parada_motivo FROM korva_pcp.controle_parada_producao "
