@@ -34,9 +34,12 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     FormCreate();
 }
 
+// Brings the screens already open up to date (layout and painting) before this one is built.
+// No nested event loop here: timers and device events must not run inside a constructor.
 void TF_Single_Form5::FormCreate()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void TF_Single_Form5::B_SairClick() { close(); }

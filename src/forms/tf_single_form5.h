@@ -18,8 +18,8 @@ public:
     QMenu* PopupMenu3 = nullptr;
     QAction* Sair1 = nullptr;
 
-    // Lets the application process its pending window messages; descendants with a creation
-    // step of their own call it from there.
+    // Lets the open screens finish their pending layout and painting; descendants with a
+    // creation step of their own call it from there.
     virtual void FormCreate();
     virtual void B_SairClick();
     void Sair1Click();

@@ -63,4 +63,6 @@ OperatorInteraction* installOperatorInteraction(OperatorInteraction* service)
     return previous;
 }
 
+OperatorInteraction* installedOperatorInteraction() { return g_installed; }
+
 } // namespace korva::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -33,6 +34,12 @@ struct Message {
     bool playsErrorSound = false;
     QList<Answer> buttons{Answer::Ok};
     Answer defaultButton = Answer::Ok;
+    // MessageWindow: the text is the caption of the message panel (large print, the station's
+    // single messages and questions) rather than the multi-line label of ExibirMensagem.
+    bool captionPanel = false;
+    // MessageWindow without a caption: the weighing summary, label and value per line
+    // ("Produto:", "Número Caixa:", "Peso Bruto:", "Tara:", "Peso Líquido:").
+    QList<QPair<QString, QString>> summary;
 };
 
 class OperatorInteraction {
@@ -58,5 +65,7 @@ public:
 OperatorInteraction& operatorInteraction();
 // Installs a service (not owned); nullptr restores the default. Returns the previous one.
 OperatorInteraction* installOperatorInteraction(OperatorInteraction* service);
+// The service installed, or nullptr while the default is in use.
+OperatorInteraction* installedOperatorInteraction();
 
 } // namespace korva::platform

@@ -20,6 +20,8 @@ public:
 
     const QList<platform::Message>& messages() const { return m_messages; }
     QStringList texts() const;
+    // The last message shown; a default Message when there was none.
+    platform::Message lastMessage() const { return m_messages.isEmpty() ? platform::Message{} : m_messages.constLast(); }
     const QList<platform::Sound>& sounds() const { return m_sounds; }
     void clear();
 

@@ -1,0 +1,52 @@
+#include "host/tf_mensagem_padrao.h"
+
+#include "platform/operator_interaction.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korva::host {
+
+TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("F_MensagemPadrao"));
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    lblMsg = new QLabel(this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg->setAlignment(Qt::AlignCenter);
+    lblMsg->setWordWrap(true);
+    lblMsg->setMinimumWidth(380);
+    layout->addWidget(lblMsg, 1);
+    auto* buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnSim = new QPushButton(QStringLiteral("&Sim"), this);
+    btnSim->setObjectName(QStringLiteral("btnSim"));
+    btnNao = new QPushButton(QStringLiteral("&Não"), this);
+    btnNao->setObjectName(QStringLiteral("btnNao"));
+    buttons->addStretch();
+    for (QPushButton* each : {btnOk, btnSim, btnNao})
+        buttons->addWidget(each);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnSim, &QPushButton::clicked, this, [this] { done(kYes); });
+    connect(btnNao, &QPushButton::clicked, this, [this] { done(kNo); });
+}
+
+void TF_MensagemPadrao::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (DisparaSomErro)
+        platform::operatorInteraction().play(platform::Sound::Error);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace korva::host
