@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace korva::devices;
 
 namespace {
@@ -27,6 +31,29 @@ TParametrizacaoPeriferico serialScale(const QString& port)
     p.Paridade = ppNenhum;
     p.balancaComunicacao = QStringLiteral("S");
     return p;
+}
+
+// The line settings the device itself holds, read from the terminal. A pseudo-terminal keeps the
+// rate and the stop bits it is given; it always runs 8 data bits without parity.
+termios deviceTermios(const QString& path)
+{
+    termios t{};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::tcgetattr(fd, &t);
+        ::close(fd);
+    }
+    return t;
+}
+
+speed_t speedFor(int baud)
+{
+    switch (baud) {
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    default: return B0;
+    }
 }
 
 const QString kIndisponivel =
@@ -159,6 +186,149 @@ private Q_SLOTS:
         QVERIFY(AbrirPortaLeitor(semParametro, outro, vazio));
         QCOMPARE(semParametro.portName(), QStringLiteral("COM6"));
         FecharPorta(semParametro);
+        QVERIFY(operador.texts().isEmpty());
+    }
+
+    void scale_port_falls_back_to_port_ini_data()
+    {
+        QTest::addColumn<bool>("parametrizado");
+        QTest::addColumn<bool>("portIniSaved");
+        QTest::addColumn<QString>("recordPort");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("portName");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<QSerialPort::Parity>("parity");
+        // PORT.INI holds COM6 at 19200 baud, odd parity; the port's own defaults are 4800, even.
+        QTest::newRow("PORT.INI settings on the record's port")
+            << false << true << "COM5" << true << "COM5" << 19200 << QSerialPort::OddParity;
+        QTest::newRow("no PORT.INI: the port's own settings")
+            << false << false << "COM5" << true << "COM5" << 4800 << QSerialPort::EvenParity;
+        QTest::newRow("no port named: settings loaded, port stays closed")
+            << false << true << "" << false << "COM6" << 19200 << QSerialPort::OddParity;
+        QTest::newRow("parameterised: PORT.INI is not read")
+            << true << true << "COM5" << true << "COM5" << 9600 << QSerialPort::NoParity;
+    }
+    void scale_port_falls_back_to_port_ini()
+    {
+        QFETCH(bool, parametrizado);
+        QFETCH(bool, portIniSaved);
+        QFETCH(QString, recordPort);
+        QFETCH(bool, opens);
+        QFETCH(QString, portName);
+        QFETCH(int, baud);
+        QFETCH(QSerialPort::Parity, parity);
+        korva::test::ScriptedOperator operador;
+        QFile::remove(portIni());
+        if (portIniSaved) {
+            SerialSettings ini;
+            ini.portName = QStringLiteral("COM6");
+            ini.baudRate = 19200;
+            ini.parity = QSerialPort::OddParity;
+            QVERIFY(ini.save(portIni()));
+        }
+        SerialChannel porta(nullptr, scalePortDefaults());
+        TParametrizacaoPeriferico p = serialScale(recordPort);
+        p.Parametrizado = parametrizado;
+
+        QCOMPARE(AbrirPortaBalanca(porta, p), opens);
+        QCOMPARE(porta.isConnected(), opens);
+        QCOMPARE(porta.portName(), portName);
+        QCOMPARE(porta.settings().baudRate, baud);
+        QCOMPARE(porta.settings().parity, parity);
+        if (opens) {
+            const termios line = deviceTermios(m_scale->slavePath());
+            QCOMPARE(::cfgetospeed(&line), speedFor(baud));
+        }
+        FecharPorta(porta);
+        QVERIFY(operador.texts().isEmpty());
+    }
+
+    void reader_port_takes_the_reader_settings_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("bitsSegundos");
+        QTest::addColumn<int>("paridade");
+        QTest::addColumn<double>("bitsParada");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<QSerialPort::Parity>("parity");
+        QTest::addColumn<bool>("twoStopBits");
+        // The channel runs at 19200 before the reader settings are applied.
+        QTest::newRow("reader rate, even parity, two stop bits")
+            << "COM6" << 4800 << int(ppPar) << 2.0 << true << 4800 << QSerialPort::EvenParity << true;
+        QTest::newRow("scale-only rate keeps the port's rate")
+            << "COM6" << 1200 << int(ppImpar) << 1.0 << true << 19200 << QSerialPort::OddParity << false;
+        QTest::newRow("rate above the reader list keeps it too")
+            << "COM6" << 115200 << int(ppNenhum) << 3.0 << true << 19200 << QSerialPort::NoParity << true;
+        QTest::newRow("missing device")
+            << "COM9" << 9600 << int(ppNenhum) << 1.0 << false << 19200 << QSerialPort::NoParity << false;
+    }
+    void reader_port_takes_the_reader_settings()
+    {
+        QFETCH(QString, port);
+        QFETCH(int, bitsSegundos);
+        QFETCH(int, paridade);
+        QFETCH(double, bitsParada);
+        QFETCH(bool, opens);
+        QFETCH(int, baud);
+        QFETCH(QSerialPort::Parity, parity);
+        QFETCH(bool, twoStopBits);
+        korva::test::ScriptedOperator operador;
+        SerialSettings atual = readerPortDefaults();
+        atual.baudRate = 19200;
+        SerialChannel porta(nullptr, atual);
+        PacketReader pacote;
+        TParametrizacaoPeriferico p;
+        p.Parametrizado = true;
+        p.PortaComunicacaoLeitor = port;
+        p.BitsSegundosLeitor = bitsSegundos;
+        p.BitsDadosLeitor = 8;
+        p.BitsParadaLeitor = bitsParada;
+        p.ParidadeLeitor = TParidadePeriferico(paridade);
+        p.StringFimLeitor = QStringLiteral("\r");
+
+        QCOMPARE(AbrirPortaLeitor(porta, pacote, p), opens);
+        QCOMPARE(operador.texts(), opens ? QStringList{} : QStringList{kIndisponivel.arg(port)});
+        if (!opens)
+            return;
+        QCOMPARE(pacote.channel(), &porta);
+        QCOMPARE(porta.settings().baudRate, baud);
+        QCOMPARE(porta.settings().parity, parity);
+        const termios line = deviceTermios(m_reader->slavePath());
+        QCOMPARE(::cfgetospeed(&line), speedFor(baud));
+        QCOMPARE(bool(line.c_cflag & CSTOPB), twoStopBits);
+        FecharPorta(porta);
+    }
+
+    void reader_discard_null_switch_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::addColumn<QByteArray>("packet");
+        QTest::newRow("discarding while a label is read") << true << QByteArray("[1234]\r");
+        QTest::newRow("received again afterwards") << false << QByteArray("[12\0" "34]\r", 8);
+    }
+    void reader_discard_null_switch()
+    {
+        QFETCH(bool, discard);
+        QFETCH(QByteArray, packet);
+        korva::test::ScriptedOperator operador;
+        TParametrizacaoPeriferico p;
+        p.Parametrizado = true;
+        p.PortaComunicacaoLeitor = QStringLiteral("COM6");
+        p.StringInicioLeitor = QStringLiteral("[");
+        p.StringFimLeitor = QStringLiteral("]\r");
+        SerialChannel porta(nullptr, readerPortDefaults());
+        PacketReader pacote;
+        pacote.setDiscardNull(!discard); // the switch flips on the open port below
+        QSignalSpy packets(&pacote, &PacketReader::packet);
+        QVERIFY(AbrirPortaLeitor(porta, pacote, p));
+        pacote.setDiscardNull(discard);
+
+        QVERIFY(m_reader->write(QByteArray("\0[12\0", 5)));
+        QVERIFY(m_reader->write(QByteArray("34]\r\0", 5)));
+        QTRY_COMPARE(packets.count(), 1);
+        QCOMPARE(packets.at(0).at(0).toString().toLatin1(), packet);
+        FecharPorta(porta);
         QVERIFY(operador.texts().isEmpty());
     }
 

@@ -140,6 +140,8 @@ SELECT l, u FROM generate_series(1, 4) l, unnest(ARRAY['operador', 'supervisor']
 INSERT INTO korva_pcp.linha_producao_processo (id_linha_producao, id_processo, sequencia) VALUES (3, 1, 1), (3, 2, 2);
 
 -- The workstation: TCP scale on the simulator, reader on a serial port, ZPL printer on TCP 9100.
+-- The scale layout reads the simulator's generic frame (stability character, weight "012.345",
+-- CR LF): over TCP as it comes, on a serial port framed up to its line feed (no start character).
 INSERT INTO korva_pcp.balanca (id_balanca, nome_modelo_balanca, rotina, forma_envio_peso, posicao_inicio_seq_pesagem, tamanho_seq_pesagem)
 VALUES (1, 'GENERICA', 'G', 0, 0, 0), (2, 'TOLEDO', 'F', 0, 0, 0);
 INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, nome_alias, balanca,
@@ -149,7 +151,7 @@ INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, e
     porta_leitor, tipo_leitor, string_inicio_leitor, string_fim_leitor, bits_segundos_leitor, bits_dados_leitor,
     bits_parada_leitor, paridade_leitor, controle_fluxo_leitor, terminal_sem_porta_serial,
     porta_impressora_1, resolucao_impressora_zebra)
-VALUES (1, 1, 'DESOSSA01', 'Balança Desossa 01', 'GENERICA', NULL, 'S', 'M', 1, 1, 7, 3, 2, 3, 2, 1, 3,
+VALUES (1, 1, 'DESOSSA01', 'Balança Desossa 01', 'GENERICA', NULL, 'S', 'M', 1, 1, 7, 3, 0, 10, 2, 1, 3,
         9600, 8, 1, 'NENHUM', 'NENHUM', '/dev/ttyUSB0', 'S', '', E'\r', 9600, 8, 1, 'NENHUM', 'NENHUM', 0,
         'tcp://127.0.0.1:9100', 1);
 INSERT INTO korva_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca,
