@@ -1,5 +1,8 @@
 #include "forms/tf_consult_form5.h"
+#include "forms/exit_handling.h"
 #include "forms/tf_single_form5.h"
+#include "forms/tfilter5.h"
+#include "host/exception_handler.h"
 #include "test_registry.h"
 
 #include <QAction>
@@ -104,6 +107,40 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("&Localizar"), QStringLiteral("&Detalhes"),
                               QStringLiteral("&Imprime"), QStringLiteral("&Sair")}));
         QCOMPARE(consult.b_detalhe->toolTip(), QStringLiteral("Exibir detalhes do item selecionado"));
+    }
+
+    void filter_ok_stays_open_when_the_field_refuses()
+    {
+        TFilter5 dialog;
+        auto* layout = new QVBoxLayout(dialog.clientArea());
+        auto* edit = new QLineEdit(dialog.clientArea());
+        auto* memo = new QPlainTextEdit(dialog.clientArea());
+        layout->addWidget(edit);
+        layout->addWidget(memo);
+        bool refuse = true;
+        setExitHandler(edit, [&](QWidget*) {
+            if (refuse)
+                throw std::runtime_error("Lote inválido.");
+        });
+        QStringList reported;
+        korva::host::setApplicationExceptionHandler([&](QObject*, const QString& m) { reported << m; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        edit->setFocus();
+        dialog.SpeedButton2->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(reported, QStringList{QStringLiteral("Lote inválido.")});
+        QVERIFY(edit->hasFocus());
+
+        refuse = false;
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Return); // memos do not keep Enter in these dialogs
+        QVERIFY(!memo->hasFocus());
+        edit->setFocus();
+        dialog.SpeedButton2->click();
+        korva::host::setApplicationExceptionHandler({});
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 };
 
