@@ -4,6 +4,7 @@
 #include "forms/search_dialogs.h"
 #include "host/data_module_library.h"
 #include "host/exception_handler.h"
+#include "host/library_operator_interaction.h"
 #include "host/server_utilities.h"
 #include "host/tf_erro.h"
 #include "platform/clock.h"
@@ -54,6 +55,7 @@ void LibraryLoad()
     F_Erro = new TF_Erro;
     DataModule_Library = new TDataModule_Library;
     platform::Formats::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+    installLibraryOperatorInteraction();
 }
 
 void DBSync(qint32 handle)
