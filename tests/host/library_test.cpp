@@ -25,19 +25,22 @@ namespace {
 
 QString englishProbe() { return QCoreApplication::translate("TF_DetailGrid5", "Deseja excluir registro?"); }
 
-// Closes the modal list as soon as it shows; tells whether it showed. The timer dies with the
-// closer when no modal loop ran.
+// Closes the modal list as soon as it shows (the form may run pending events while it is being
+// built, so the closer keeps looking until the list is on screen); tells whether it showed. The
+// timer dies with the closer when no modal loop ran.
 struct ModalCloser {
     bool opened = false;
-    QObject context;
+    QTimer timer;
     ModalCloser()
     {
-        QTimer::singleShot(0, &context, [this] {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
             if (F_PesagemDesossa && F_PesagemDesossa->isVisible()) {
                 opened = true;
+                timer.stop();
                 F_PesagemDesossa->reject();
             }
         });
+        timer.start(0);
     }
 };
 
