@@ -12,11 +12,6 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
 }
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("F_PesquisaGlobal5"));
-}
-
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/tf_pesquisa_global5.h"
+
 #include <QDialog>
 
 namespace korva::forms {
@@ -15,12 +17,6 @@ class TF_PesquisaGlobal2 : public QDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
-};
-
-class TF_PesquisaGlobal5 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
 };
 
 class TF_PesquisaGlobal5Report : public QDialog {

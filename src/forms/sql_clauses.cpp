@@ -51,4 +51,42 @@ QStringList withWhereClause(QStringList lines, const QString& clause)
     return lines;
 }
 
+QStringList searchOperators()
+{
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+            QStringLiteral(">="), QStringLiteral("<>")};
+}
+
+std::optional<SearchClause> searchClause(const QString& column, const QString& searchOperator,
+                                         const QString& word, SearchCase letterCase)
+{
+    const int index = int(searchOperators().indexOf(searchOperator));
+    if (index < 0)
+        return std::nullopt;
+    const bool like = index < 3;
+    QString expression = quotedIdentifier(column);
+    QString value = word.trimmed();
+    if (like || letterCase != SearchCase::Exact)
+        expression = QStringLiteral("CAST(%1 AS text)").arg(expression);
+    if (letterCase == SearchCase::Upper) {
+        expression = QStringLiteral("upper(%1)").arg(expression);
+        value = value.toUpper();
+    } else if (letterCase == SearchCase::Lower) {
+        expression = QStringLiteral("lower(%1)").arg(expression);
+        value = value.toLower();
+    }
+    QString comparison = searchOperator;
+    switch (index) {
+    case 0: value += u'%'; break;
+    case 1: value.prepend(u'%'); break;
+    case 2: value = u'%' + value + u'%'; break;
+    default: break;
+    }
+    if (like)
+        comparison = QStringLiteral("LIKE");
+    return SearchClause{QStringLiteral("WHERE %1 %2 :%3").arg(expression, comparison, QLatin1String(kSearchParameter)),
+                        value};
+}
+
 } // namespace korva::forms

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace korva::forms {
 
@@ -20,5 +21,24 @@ QStringList withOrderBy(QStringList lines, const QString& fieldName);
 
 // The statement lines with `clause` as the only line between the WHERE and ORDER BY markers.
 QStringList withWhereClause(QStringList lines, const QString& clause);
+
+// How a search compares letters: upper-cased, lower-cased or unchanged.
+enum class SearchCase { Upper, Lower, Exact };
+
+// The search operators offered by the lookup dialogs, in their order.
+QStringList searchOperators();
+
+// One search condition: "WHERE <column expression> <operator> :pesquisa" and the value bound to
+// :pesquisa (the trimmed word, cased and wrapped in '%' for the LIKE operators).
+struct SearchClause {
+    QString sql;
+    QString value;
+};
+inline constexpr auto kSearchParameter = "pesquisa";
+
+// nullopt for an operator that is not one of searchOperators(). Columns compared by letters or
+// with LIKE are read as text.
+std::optional<SearchClause> searchClause(const QString& column, const QString& searchOperator,
+                                         const QString& word, SearchCase letterCase);
 
 } // namespace korva::forms
