@@ -80,7 +80,13 @@ TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : forms::TF_Consult_Form5(
     m_parada = std::make_unique<control::TF_ControleParadaProducao>();
 }
 
-TF_PesagemDesossa::~TF_PesagemDesossa() = default;
+// The base destructor hides the grid, whose header then reports new geometries: by that time this
+// part of the form is gone, so the footer must no longer follow the header.
+TF_PesagemDesossa::~TF_PesagemDesossa()
+{
+    if (cxGrid1)
+        cxGrid1->header()->disconnect(this);
+}
 
 // The base's "&Detalhes" opens the station here; the list's own buttons join the strip and all
 // of them take the list's order.
