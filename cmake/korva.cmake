@@ -10,7 +10,9 @@ function(korva_module name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-    target_precompile_headers(${name} PRIVATE <QString> <QVariant> <QList> <QHash>)
+    if(KORVA_PCH)
+        target_precompile_headers(${name} PRIVATE <QString> <QVariant> <QList> <QHash>)
+    endif()
 endfunction()
 
 # korva_test(NAME LIBS ...): the QtTest binary of one tests/ folder, built from every *_test.cpp of
@@ -20,7 +22,9 @@ function(korva_test name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${name} PRIVATE korva_test_support ${ARG_LIBS} Qt6::Test)
-    target_precompile_headers(${name} PRIVATE <QtTest> <QString> <QVariant>)
+    if(KORVA_PCH)
+        target_precompile_headers(${name} PRIVATE <QtTest> <QString> <QVariant>)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED korva_pg

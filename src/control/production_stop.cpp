@@ -1,7 +1,7 @@
 #include "control/production_stop.h"
 
 #include "db/query.h"
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 
 namespace korva::control::production_stop {
 
@@ -86,9 +86,9 @@ std::optional<ActiveOrder> activeOrder(const QString& estacao, double idLinhaPro
 ProductionStop insertStop(const ActiveOrder& order, const QString& estacao, const QDateTime& inicio,
                           const QString& operador, TPrograma programa)
 {
-    ProductionStop stop{host::Get_Sequencia(QStringLiteral("KORVA_PCP.SQ_CONTROLE_PARADA_PRODUCAO")),
+    ProductionStop stop{services::Get_Sequencia(QStringLiteral("KORVA_PCP.SQ_CONTROLE_PARADA_PRODUCAO")),
                         order.idLinhaProducao, order.idTabelaPcp, estacao, inicio, operador,
-                        order.descricaoLinhaProducao, aliasOf(estacao, host::Get_EmpresaAtual())};
+                        order.descricaoLinhaProducao, aliasOf(estacao, services::Get_EmpresaAtual())};
     Query(QStringLiteral(R"(INSERT INTO KORVA_PCP.CONTROLE_PARADA_PRODUCAO
        (ID_CONTROLE_PARADA_PRODUCAO, ID_LINHA_PRODUCAO, ID_TABELA_PCP, ESTACAO_TRABALHO, DATA_HORA_INICIO, OPERADOR, ORIGEM_PARADA)
 VALUES (:ID, :ID_LINHA_PRODUCAO, :ID_TABELA_PCP, :ESTACAO_TRABALHO, :DATA_HORA_INICIO, :OPERADOR, :ORIGEM_PARADA))"))

@@ -2,7 +2,7 @@
 
 #include "control/host_logoff.h"
 #include "db/db_error.h"
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 
@@ -173,16 +173,16 @@ TF_ControleParadaProducao::~TF_ControleParadaProducao()
 
 void TF_ControleParadaProducao::gerenciarParada(TPrograma programa, double linhaProducaoDefault)
 {
-    nomeTerminal = host::Get_NomeEstacao().trimmed();
+    nomeTerminal = services::Get_NomeEstacao().trimmed();
     programaAtivo = programa;
     vIdLinhaProducaoAtiva = linhaProducaoDefault;
-    TimerOcioso.setInterval(production_stop::readIdleIntervalMs(host::Get_EmpresaAtual()));
+    TimerOcioso.setInterval(production_stop::readIdleIntervalMs(services::Get_EmpresaAtual()));
     installHooks();
     m_stop = production_stop::openStop(nomeTerminal);
     if (!m_stop)
         return;
     // A stop left open by an earlier run: the current user takes it over.
-    m_stop->operador = host::Get_Usuario();
+    m_stop->operador = services::Get_Usuario();
     production_stop::setOperador(m_stop->id, m_stop->operador);
     vUltimaCategoriaParadaSelecionada = 0;
     vUltimoMotivoParadaSelecioado = 0;
@@ -192,7 +192,7 @@ void TF_ControleParadaProducao::gerenciarParada(TPrograma programa, double linha
 
 void TF_ControleParadaProducao::ativaParadaProducao()
 {
-    dataInicial = host::Get_DataHoraServidor();
+    dataInicial = services::Get_DataHoraServidor();
     abreParada(true);
 }
 
@@ -209,7 +209,7 @@ void TF_ControleParadaProducao::TimerOciosoTimer()
     TimerOcioso.stop();
     if (isVisible())
         return;
-    dataInicial = host::Get_DataHoraServidor().addMSecs(-TimerOcioso.interval());
+    dataInicial = services::Get_DataHoraServidor().addMSecs(-TimerOcioso.interval());
     abreParada(false);
 }
 
@@ -222,7 +222,7 @@ void TF_ControleParadaProducao::abreParada(bool avisaSemOrdem)
         return;
     }
     try {
-        m_stop = production_stop::insertStop(*order, nomeTerminal, dataInicial, host::Get_Usuario(), programaAtivo);
+        m_stop = production_stop::insertStop(*order, nomeTerminal, dataInicial, services::Get_Usuario(), programaAtivo);
     } catch (const db::DbError&) {
         platform::operatorInteraction().warning(tr("Erro na inserção da Parada!"));
         return;
@@ -291,7 +291,7 @@ void TF_ControleParadaProducao::escolheMotivo(double idMotivo)
 
 void TF_ControleParadaProducao::cronoTimerTimer()
 {
-    lblCronometro->setText(elapsed(dataInicial, host::Get_DataHoraServidor()));
+    lblCronometro->setText(elapsed(dataInicial, services::Get_DataHoraServidor()));
 }
 
 bool TF_ControleParadaProducao::fechaParada()
@@ -301,7 +301,7 @@ bool TF_ControleParadaProducao::fechaParada()
         return false;
     }
     try {
-        production_stop::closeStop(m_stop->id, host::Get_Usuario(), host::Get_DataHoraServidor(),
+        production_stop::closeStop(m_stop->id, services::Get_Usuario(), services::Get_DataHoraServidor(),
                                    vUltimoMotivoParadaSelecioado);
         m_stop.reset();
     } catch (const db::DbError&) {

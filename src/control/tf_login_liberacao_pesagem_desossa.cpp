@@ -1,7 +1,7 @@
 #include "control/tf_login_liberacao_pesagem_desossa.h"
 
 #include "control/credential_check.h"
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,7 +22,7 @@ TF_LoginLiberacaoPesagemDesossa::TF_LoginLiberacaoPesagemDesossa(QWidget* parent
 void TF_LoginLiberacaoPesagemDesossa::showEvent(QShowEvent* event)
 {
     TCF_Login::showEvent(event);
-    Edit1->setText(host::Get_Usuario());
+    Edit1->setText(services::Get_Usuario());
     Edit2->setFocus();
 }
 

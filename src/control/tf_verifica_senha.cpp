@@ -3,7 +3,7 @@
 #include "control/credential_check.h"
 #include "control/lower_case_validator.h"
 #include "db/query.h"
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 #include "platform/operator_interaction.h"
 
 #include <QFormLayout>
@@ -45,7 +45,7 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget* parent) : FilterDialog(parent)
 void TF_VerificaSenha::showEvent(QShowEvent* event)
 {
     FilterDialog::showEvent(event);
-    Usuario->setText(host::Get_Usuario().toUpper());
+    Usuario->setText(services::Get_Usuario().toUpper());
     Conectou = false;
     Senha->setFocus();
 }

@@ -4,7 +4,7 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "db/transaction.h"
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 
 #include <QLocale>
 #include <cmath>
@@ -148,14 +148,14 @@ QList<Row> fetchRows(Query& query)
 
 void ProductionEntryList::open()
 {
-    m_nomeTerminal = host::Get_NomeEstacao().toUpper();
+    m_nomeTerminal = services::Get_NomeEstacao().toUpper();
 
     Query linhas(kLinhaSql);
-    linhas.bind(QStringLiteral("VERSAO_CONTROLE_ESTOQUE"), host::Get_ConfigKorva(QStringLiteral("VERSAO_CONTROLE_ESTOQUE")).toInt());
+    linhas.bind(QStringLiteral("VERSAO_CONTROLE_ESTOQUE"), services::Get_ConfigKorva(QStringLiteral("VERSAO_CONTROLE_ESTOQUE")).toInt());
     m_linhas = fetchRows(linhas);
 
     Query padrao(kLinhaPadraoSql);
-    padrao.bind(QStringLiteral("CODIGO_EMPRESA"), host::Get_EmpresaAtual());
+    padrao.bind(QStringLiteral("CODIGO_EMPRESA"), services::Get_EmpresaAtual());
     m_defaultLinhaId = padrao.scalar();
 
     int index = m_linhas.isEmpty() ? -1 : 0;
@@ -165,7 +165,7 @@ void ProductionEntryList::open()
     }
     selectLinha(index);
     readPlaceOfProduction();
-    m_utilizaRendimento = host::Get_ConfigKorva(QStringLiteral("utiliza_rendimento"));
+    m_utilizaRendimento = services::Get_ConfigKorva(QStringLiteral("utiliza_rendimento"));
 }
 
 const Row& ProductionEntryList::line() const
@@ -275,13 +275,13 @@ QString ProductionEntryList::futureDateRefusal(const QDate& date, const QDate& s
 
 QString ProductionEntryList::noPlaceMessage() const
 {
-    return QStringLiteral("Nenhum \"Local de Produção\" cadastrado para o usuário ") + host::Get_Usuario()
+    return QStringLiteral("Nenhum \"Local de Produção\" cadastrado para o usuário ") + services::Get_Usuario()
            + QStringLiteral(".\n Informe o Local de Produção nos Parâmetros para continuar !");
 }
 
 QString ProductionEntryList::searchRefusal(const QDate& date) const
 {
-    const QString future = futureDateRefusal(date, host::Get_DataHoraServidor().date());
+    const QString future = futureDateRefusal(date, services::Get_DataHoraServidor().date());
     if (!future.isEmpty())
         return future;
     return placeRefusal();

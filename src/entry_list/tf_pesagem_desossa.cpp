@@ -3,13 +3,13 @@
 #include "control/tf_controle_parada_producao.h"
 #include "control/tf_login_liberacao_pesagem_desossa.h"
 #include "entry_list/tf_pesagem_desossa_impressao.h"
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 #include "platform/clock.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 
 #include "forms/tool_bar.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -109,11 +109,11 @@ void TF_PesagemDesossa::buildToolbar()
         ToolBar1->addAction(m_toolActions.value(button)); // moves it to the end of the strip
     }
 
-    connect(b_detalhe, &QToolButton::clicked, this, host::guarded(this, [this] { b_detalheClick(); }));
-    connect(btnParar, &QToolButton::clicked, this, host::guarded(this, [this] { btnPararClick(); }));
-    connect(b_imprime, &QToolButton::clicked, this, host::guarded(this, [this] { b_imprimeClick(); }));
-    connect(B_Encerra, &QToolButton::clicked, this, host::guarded(this, [this] { B_EncerraClick(); }));
-    connect(B_EncerrarOP, &QToolButton::clicked, this, host::guarded(this, [this] { B_EncerrarOPClick(); }));
+    connect(b_detalhe, &QToolButton::clicked, this, services::guarded(this, [this] { b_detalheClick(); }));
+    connect(btnParar, &QToolButton::clicked, this, services::guarded(this, [this] { btnPararClick(); }));
+    connect(b_imprime, &QToolButton::clicked, this, services::guarded(this, [this] { b_imprimeClick(); }));
+    connect(B_Encerra, &QToolButton::clicked, this, services::guarded(this, [this] { B_EncerraClick(); }));
+    connect(B_EncerrarOP, &QToolButton::clicked, this, services::guarded(this, [this] { B_EncerrarOPClick(); }));
 }
 
 // Toolbar buttons are shown and hidden through their strip actions.
@@ -396,7 +396,7 @@ ProductionEntryList::Filter TF_PesagemDesossa::filter() const
 void TF_PesagemDesossa::AdrockDateTimeEdit1Exit()
 {
     const QString refusal = ProductionEntryList::futureDateRefusal(AdrockDateTimeEdit1->date(),
-                                                                   host::Get_DataHoraServidor().date());
+                                                                   services::Get_DataHoraServidor().date());
     if (!refusal.isEmpty()) {
         platform::operatorInteraction().error(refusal);
         AdrockDateTimeEdit1->setFocus();
@@ -414,7 +414,7 @@ bool TF_PesagemDesossa::eventFilter(QObject* watched, QEvent* event)
         // Leaving for another control of the list, not for a message box or the calendar.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            host::runGuarded(this, [this] { AdrockDateTimeEdit1Exit(); });
+            services::runGuarded(this, [this] { AdrockDateTimeEdit1Exit(); });
     }
     return TF_Consult_Form5::eventFilter(watched, event);
 }
@@ -425,7 +425,7 @@ bool TF_PesagemDesossa::B_LocalizaClick()
         return false;
     // A future date leaves the list as it was; a missing place closes it.
     const QString future = ProductionEntryList::futureDateRefusal(AdrockDateTimeEdit1->date(),
-                                                                  host::Get_DataHoraServidor().date());
+                                                                  services::Get_DataHoraServidor().date());
     if (!future.isEmpty()) {
         platform::operatorInteraction().error(future);
         AdrockDateTimeEdit1->setFocus();
@@ -603,7 +603,7 @@ void TF_PesagemDesossa::B_EncerraClick()
     const Row row = m_list.currentRow();
     if (row.isEmpty() || !askRelease())
         return;
-    if (m_list.encerraOrdem(host::Get_Usuario()) == ProductionEntryList::CloseResult::AlreadyClosed)
+    if (m_list.encerraOrdem(services::Get_Usuario()) == ProductionEntryList::CloseResult::AlreadyClosed)
         platform::operatorInteraction().information(tr("Ordem Já Encerrada ou Finalizada Automaticamente!"));
     // The closed order turns grey; the operator stays on it to close the next one.
     if (B_LocalizaClick())

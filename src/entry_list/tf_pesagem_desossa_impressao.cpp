@@ -2,8 +2,8 @@
 
 #include "forms/tf_preview.h"
 #include "forms/tool_bar.h"
-#include "host/exception_handler.h"
-#include "host/server_utilities.h"
+#include "services/exception_handler.h"
+#include "services/server_utilities.h"
 #include "platform/operator_interaction.h"
 
 #include <QCheckBox>
@@ -90,8 +90,8 @@ TF_PesagemDesossaImpressao::TF_PesagemDesossaImpressao(const ProductionEntryList
 
     preview = [this](const platform::ReportDocument& report) { previewOnScreen(report, this); };
     print = [this](const platform::ReportDocument& report) { printOnPrinter(report, this); };
-    connect(B_Visualiza, &QToolButton::clicked, this, host::guarded(this, [this] { Imprimir(true); }));
-    connect(B_Imprime, &QToolButton::clicked, this, host::guarded(this, [this] { Imprimir(false); }));
+    connect(B_Visualiza, &QToolButton::clicked, this, services::guarded(this, [this] { Imprimir(true); }));
+    connect(B_Imprime, &QToolButton::clicked, this, services::guarded(this, [this] { Imprimir(false); }));
     connect(B_Sair, &QToolButton::clicked, this, &QDialog::reject);
 }
 
@@ -116,10 +116,10 @@ void TF_PesagemDesossaImpressao::Imprimir(bool visualizar)
         return;
     }
     if (!m_logoLoaded) {
-        m_logo = host::Get_Logotipo().value_or(QImage());
+        m_logo = services::Get_Logotipo().value_or(QImage());
         m_logoLoaded = true;
     }
-    const platform::ReportDocument document = report.document(m_logo, host::Get_DataHoraServidor());
+    const platform::ReportDocument document = report.document(m_logo, services::Get_DataHoraServidor());
     if (visualizar)
         preview(document);
     else

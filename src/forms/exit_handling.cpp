@@ -1,7 +1,7 @@
 #include "forms/exit_handling.h"
 
 #include "forms/tnum_edit.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -35,7 +35,7 @@ protected:
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
         bool accepted = false;
-        host::runGuarded(m_control, [&] { accepted = runExitHandling(m_control); });
+        services::runGuarded(m_control, [&] { accepted = runExitHandling(m_control); });
         if (!accepted)
             keepFocus();
         return false;

@@ -7,8 +7,8 @@
 #include "forms/key_preview.h"
 #include "forms/tf_consult_form5.h"
 #include "forms/tool_bar.h"
-#include "host/control_utilities.h"
-#include "host/exception_handler.h"
+#include "services/control_utilities.h"
+#include "services/exception_handler.h"
 #include "platform/operator_interaction.h"
 
 #include <QAction>
@@ -81,9 +81,9 @@ void TF_DetailGrid5::buildToolBar()
     B_Novo = addSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QString());
     B_Grava = addSpeedButton(ToolBar1, QStringLiteral("B_Grava"), QString());
     B_Sair = addSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QString());
-    connect(B_Novo, &QToolButton::clicked, this, host::guarded(this, [this] { B_NovoClick(); }));
-    connect(B_Grava, &QToolButton::clicked, this, host::guarded(this, [this] { B_GravaClick(); }));
-    connect(B_Sair, &QToolButton::clicked, this, host::guarded(this, [this] { B_SairClick(); }));
+    connect(B_Novo, &QToolButton::clicked, this, services::guarded(this, [this] { B_NovoClick(); }));
+    connect(B_Grava, &QToolButton::clicked, this, services::guarded(this, [this] { B_GravaClick(); }));
+    connect(B_Sair, &QToolButton::clicked, this, services::guarded(this, [this] { B_SairClick(); }));
 }
 
 void TF_DetailGrid5::buildMenus()
@@ -96,9 +96,9 @@ void TF_DetailGrid5::buildMenus()
     N1->setObjectName(QStringLiteral("N1"));
     Sair1 = addMenuItem(PopupMenu1, QStringLiteral("Sair1"), QKeySequence(Qt::Key_Escape));
     addActions({Novo1, Grava1, Sair1}); // the shortcuts work anywhere on the form
-    connect(Novo1, &QAction::triggered, this, host::guarded(this, [this] { Novo1Click(); }));
-    connect(Grava1, &QAction::triggered, this, host::guarded(this, [this] { Grava1Click(); }));
-    connect(Sair1, &QAction::triggered, this, host::guarded(this, [this] { Sair1Click(); }));
+    connect(Novo1, &QAction::triggered, this, services::guarded(this, [this] { Novo1Click(); }));
+    connect(Grava1, &QAction::triggered, this, services::guarded(this, [this] { Grava1Click(); }));
+    connect(Sair1, &QAction::triggered, this, services::guarded(this, [this] { Sair1Click(); }));
 
     // The grid menu's shortcuts act where a descendant attaches the menu (its grid).
     PopupMenu2 = new QMenu(this);
@@ -148,7 +148,7 @@ void TF_DetailGrid5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (OnShow)
-        host::runGuarded(this, OnShow);
+        services::runGuarded(this, OnShow);
 }
 
 bool TF_DetailGrid5::event(QEvent* event)
@@ -386,7 +386,7 @@ bool TF_DetailGrid5::FormClose()
         return true;
     if (editing() && !ExecutaOnExit())
         return false;
-    if (!MainTable->UpdatesPending() && !host::RegistroAlterado(MainTable))
+    if (!MainTable->UpdatesPending() && !services::RegistroAlterado(MainTable))
         return true;
     switch (platform::operatorInteraction().askYesNoCancel(tr5(IDS_1))) {
     case platform::Answer::Yes:
@@ -403,7 +403,7 @@ bool TF_DetailGrid5::FormClose()
 void TF_DetailGrid5::closeEvent(QCloseEvent* event)
 {
     bool mayClose = false;
-    host::runGuarded(this, [&] { mayClose = FormClose(); });
+    services::runGuarded(this, [&] { mayClose = FormClose(); });
     if (!mayClose) {
         event->ignore();
         return;

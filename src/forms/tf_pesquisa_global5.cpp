@@ -5,7 +5,7 @@
 #include "forms/key_preview.h"
 #include "forms/sql_clauses.h"
 #include "forms/tool_bar.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,10 +61,10 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
 
     connect(B_OK, &QToolButton::clicked, this, &QDialog::accept);
     connect(B_Cancela, &QToolButton::clicked, this, &QDialog::reject);
-    connect(B_Localizar, &QToolButton::clicked, this, host::guarded(this, [this] { B_LocalizarClick(); }));
+    connect(B_Localizar, &QToolButton::clicked, this, services::guarded(this, [this] { B_LocalizarClick(); }));
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { host::runGuarded(this, [&] { CliqueTitulo(column); }); });
+            [this](int column) { services::runGuarded(this, [&] { CliqueTitulo(column); }); });
     connect(Word_Search, &QLineEdit::textChanged, this,
             [this](const QString& text) { B_Localizar->setEnabled(!text.isEmpty()); });
     B_Localizar->setEnabled(false);
@@ -210,7 +210,7 @@ bool TF_PesquisaGlobal5::previewKey(QKeyEvent* event)
     }
     if (m_style != pgStyle::pgWordSearch || Word_Search->text().isEmpty())
         return enter;
-    host::runGuarded(this, [this] { B_LocalizarClick(); });
+    services::runGuarded(this, [this] { B_LocalizarClick(); });
     if (isVisible() && focused == Word_Search)
         DBGrid1->setFocus();
     return true;

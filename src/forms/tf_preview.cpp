@@ -2,7 +2,7 @@
 
 #include "forms/tnum_edit.h"
 #include "forms/tool_bar.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -64,7 +64,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_printer(std::make_u
     buildMenu();
     connect(ppViewer1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         if (m_report && Executed)
-            host::runGuarded(this, [&] { m_report(printer); });
+            services::runGuarded(this, [&] { m_report(printer); });
     });
     connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] { updatePageViews(); });
     NumEdit1->installEventFilter(this);
@@ -118,7 +118,7 @@ void TF_Preview::buildToolBar()
     setTabOrder(NumEdit1, AdrockComboBox1);
 
     connect(B_Sair, &QToolButton::clicked, this, &QDialog::close);
-    connect(B_Imprime, &QToolButton::clicked, this, host::guarded(this, [this] { print(); }));
+    connect(B_Imprime, &QToolButton::clicked, this, services::guarded(this, [this] { print(); }));
     connect(B_Primeira, &QToolButton::clicked, this, [this] { goToPage(1); });
     connect(B_Anterior, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
     connect(B_Proxima, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
@@ -142,7 +142,7 @@ void TF_Preview::buildMenu()
     Sair1 = menuAction(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"),
                        QKeySequence(Qt::Key_Escape));
     addActions(PopupMenu1->actions());
-    connect(Imprime1, &QAction::triggered, this, host::guarded(this, [this] { print(); }));
+    connect(Imprime1, &QAction::triggered, this, services::guarded(this, [this] { print(); }));
     connect(IrParaPagina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(); });
     connect(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(); });
     connect(Sair1, &QAction::triggered, this, &QDialog::close);
@@ -267,7 +267,7 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == NumEdit1) {
         if (event->type() == QEvent::FocusIn && !Executed)
-            host::runGuarded(this, [this] { generate(); });
+            services::runGuarded(this, [this] { generate(); });
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             return pageEditKey(key->key(), key->modifiers());

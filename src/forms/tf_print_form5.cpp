@@ -3,7 +3,7 @@
 #include "forms/exit_handling.h"
 #include "forms/key_preview.h"
 #include "forms/tool_bar.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -37,10 +37,10 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_clientArea, 1);
 
     connect(B_Visualiza, &QToolButton::clicked, this,
-            host::guarded(this, [this] { BotaoProtegido(B_Visualiza, EventoVisualizaFilho); }));
+            services::guarded(this, [this] { BotaoProtegido(B_Visualiza, EventoVisualizaFilho); }));
     connect(B_Imprime, &QToolButton::clicked, this,
-            host::guarded(this, [this] { BotaoProtegido(B_Imprime, EventoImprimeFilho); }));
-    connect(B_Sair, &QToolButton::clicked, this, host::guarded(this, [this] { B_SairClick(); }));
+            services::guarded(this, [this] { BotaoProtegido(B_Imprime, EventoImprimeFilho); }));
+    connect(B_Sair, &QToolButton::clicked, this, services::guarded(this, [this] { B_SairClick(); }));
     new KeyPreview(this, [this](QKeyEvent* event) { return isEnterKey(event) && handleEnterKey(this, true); });
     FormCreate();
 }

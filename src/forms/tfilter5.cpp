@@ -3,7 +3,7 @@
 #include "forms/exit_handling.h"
 #include "forms/key_preview.h"
 #include "forms/tool_bar.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -28,8 +28,8 @@ TFilter5::TFilter5(QWidget* parent) : QDialog(parent)
     m_clientArea = new QWidget(this);
     m_clientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(m_clientArea, 1);
-    connect(SpeedButton2, &QToolButton::clicked, this, host::guarded(this, [this] { SpeedButton2Click(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this, host::guarded(this, [this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QToolButton::clicked, this, services::guarded(this, [this] { SpeedButton2Click(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, services::guarded(this, [this] { SpeedButton1Click(); }));
     new KeyPreview(this, [this](QKeyEvent* event) { return previewKey(event); });
 }
 

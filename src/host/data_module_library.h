@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/language_dispatcher.h"
+#include "services/language_dispatcher.h"
 
 #include <QObject>
 #include <QSqlDatabase>

@@ -2,7 +2,7 @@
 #include "forms/exit_handling.h"
 #include "forms/tf_single_form5.h"
 #include "forms/tfilter5.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 #include "test_registry.h"
 
 #include <QAction>
@@ -123,7 +123,7 @@ private Q_SLOTS:
                 throw std::runtime_error("Lote inválido.");
         });
         QStringList reported;
-        korva::host::setApplicationExceptionHandler([&](QObject*, const QString& m) { reported << m; });
+        korva::services::setApplicationExceptionHandler([&](QObject*, const QString& m) { reported << m; });
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         edit->setFocus();
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!memo->hasFocus());
         edit->setFocus();
         dialog.SpeedButton2->click();
-        korva::host::setApplicationExceptionHandler({});
+        korva::services::setApplicationExceptionHandler({});
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }

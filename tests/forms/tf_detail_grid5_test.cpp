@@ -4,8 +4,8 @@
 #include "forms/cached_query.h"
 #include "forms/exit_handling.h"
 #include "forms/tf_detail_grid5.h"
-#include "host/exception_handler.h"
-#include "host/language_dispatcher.h"
+#include "services/exception_handler.h"
+#include "services/language_dispatcher.h"
 #include "scripted_operator.h"
 #include "test_database.h"
 #include "test_registry.h"
@@ -103,11 +103,11 @@ private Q_SLOTS:
         m_connection = m_database->connectAdmin(QString::fromLatin1(kConnection));
         korva::db::bindDatabase(QString::fromLatin1(korva::db::kDataBase), m_connection);
         Query(m_connection, QStringLiteral("CREATE TABLE dg5_item (id integer PRIMARY KEY, nome varchar(30) NOT NULL)")).exec();
-        korva::host::setApplicationExceptionHandler([this](QObject*, const QString& m) { m_reported << m; });
+        korva::services::setApplicationExceptionHandler([this](QObject*, const QString& m) { m_reported << m; });
     }
     void cleanupTestCase()
     {
-        korva::host::setApplicationExceptionHandler({});
+        korva::services::setApplicationExceptionHandler({});
         korva::db::unbindDatabase(QString::fromLatin1(korva::db::kDataBase));
         m_connection = QSqlDatabase();
         korva::db::closeConnection(QString::fromLatin1(kConnection));
@@ -273,7 +273,7 @@ private Q_SLOTS:
 
     void english_texts_follow_the_language()
     {
-        korva::host::LanguageDispatcher dispatcher;
+        korva::services::LanguageDispatcher dispatcher;
         korva::test::ScriptedOperator scripted;
         ItemScreen screen;
         dispatcher.setActiveLanguage(3);

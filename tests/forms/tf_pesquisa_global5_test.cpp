@@ -3,7 +3,7 @@
 #include "db/query.h"
 #include "forms/cached_query.h"
 #include "forms/search_dialogs.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 #include "test_database.h"
 #include "test_registry.h"
 
@@ -52,11 +52,11 @@ private Q_SLOTS:
         Query(m_connection, QStringLiteral("INSERT INTO pg5_item VALUES (1, 'ALCATRA'), (2, 'PICANHA'), "
                                            "(3, 'PICANHA FATIADA'), (4, 'COXÃO D''AGUA'), (5, 'Maminha'), (9, 'PICANHA 9')"))
             .exec();
-        korva::host::setApplicationExceptionHandler([this](QObject*, const QString& m) { m_reported << m; });
+        korva::services::setApplicationExceptionHandler([this](QObject*, const QString& m) { m_reported << m; });
     }
     void cleanupTestCase()
     {
-        korva::host::setApplicationExceptionHandler({});
+        korva::services::setApplicationExceptionHandler({});
         korva::db::unbindDatabase(QString::fromLatin1(korva::db::kDataBase));
         m_connection = QSqlDatabase();
         korva::db::closeConnection(QString::fromLatin1(kConnection));

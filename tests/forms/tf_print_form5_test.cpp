@@ -1,6 +1,6 @@
 #include "forms/exit_handling.h"
 #include "forms/tf_print_form5.h"
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 #include "test_registry.h"
 
 #include <QEventLoop>
@@ -67,9 +67,9 @@ private Q_SLOTS:
     void init()
     {
         m_reported.clear();
-        korva::host::setApplicationExceptionHandler([this](QObject*, const QString& m) { m_reported << m; });
+        korva::services::setApplicationExceptionHandler([this](QObject*, const QString& m) { m_reported << m; });
     }
-    void cleanup() { korva::host::setApplicationExceptionHandler({}); }
+    void cleanup() { korva::services::setApplicationExceptionHandler({}); }
 
     void second_click_while_running_is_ignored_data()
     {

@@ -1,12 +1,12 @@
 #include "db/db_error.h"
 #include "db/query.h"
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 #include "host_fixture.h"
 #include "test_registry.h"
 
 #include <QtTest>
 
-using namespace korva::host;
+using namespace korva::services;
 using korva::db::DbError;
 using korva::db::Query;
 

@@ -1,7 +1,7 @@
 #include "db/databases.h"
 #include "db/db_error.h"
-#include "host/exception_handler.h"
-#include "host/tf_erro.h"
+#include "services/exception_handler.h"
+#include "services/tf_erro.h"
 #include "host_fixture.h"
 #include "scripted_operator.h"
 #include "test_registry.h"
@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-using korva::host::TF_Erro;
+using korva::services::TF_Erro;
 using korva::platform::MessageKind;
 
 // The error dialog as the application's exception handler, with the server's translation.
@@ -104,10 +104,10 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, expected);
         QStringList reported;
-        korva::host::setApplicationExceptionHandler(
+        korva::services::setApplicationExceptionHandler(
             [&](QObject*, const QString& message) { reported << message; });
         QObject sender;
-        auto handler = korva::host::guarded(&sender, [kind] {
+        auto handler = korva::services::guarded(&sender, [kind] {
             if (kind == 0)
                 throw korva::db::DbError(QStringLiteral("relation \"x\" does not exist"));
             if (kind == 1)
@@ -116,7 +116,7 @@ private Q_SLOTS:
         });
         handler();
         handler(); // the second run reports again: nothing was left half-done
-        korva::host::setApplicationExceptionHandler({});
+        korva::services::setApplicationExceptionHandler({});
         QCOMPARE(reported, (QStringList{expected, expected}));
     }
 };

@@ -1,4 +1,4 @@
-#include "host/tf_mensagem_padrao.h"
+#include "services/tf_mensagem_padrao.h"
 
 #include "platform/operator_interaction.h"
 
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace korva::host {
+namespace korva::services {
 
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
@@ -49,4 +49,4 @@ void TF_MensagemPadrao::showEvent(QShowEvent* event)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace korva::host
+} // namespace korva::services

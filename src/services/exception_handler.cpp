@@ -1,11 +1,11 @@
-#include "host/exception_handler.h"
+#include "services/exception_handler.h"
 
 #include "db/db_error.h"
 
 #include <QDebug>
 #include <exception>
 
-namespace korva::host {
+namespace korva::services {
 namespace {
 
 ExceptionHandler& installed()
@@ -57,4 +57,4 @@ bool runGuarded(QObject* sender, const std::function<void()>& handler)
     return false;
 }
 
-} // namespace korva::host
+} // namespace korva::services

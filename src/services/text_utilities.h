@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace korva::host {
+namespace korva::services {
 
 // Replaces every occurrence of oldText (exact case), scanning on after each replacement in the
 // input, so that inserted text is never scanned again. An empty oldText changes nothing.
@@ -16,4 +16,4 @@ void SubstituiTextoSQL(QString& sql, const QString& oldText, const QString& newT
 // the first pair that is not hexadecimal; an odd last digit or byte is ignored.
 QString HexParaTexto(const QByteArray& hex);
 
-} // namespace korva::host
+} // namespace korva::services

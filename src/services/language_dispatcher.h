@@ -4,7 +4,7 @@
 #include <QTranslator>
 #include <memory>
 
-namespace korva::host {
+namespace korva::services {
 
 // The interface-language dispatcher: languages 1 "Portuguese" (the source texts), 2 "Spanish",
 // 3 "English". Activating a language installs its Qt translation, so every screen that carries
@@ -30,4 +30,4 @@ private:
     std::unique_ptr<QTranslator> m_translator;
 };
 
-} // namespace korva::host
+} // namespace korva::services

@@ -1,4 +1,4 @@
-#include "host/tf_erro.h"
+#include "services/tf_erro.h"
 
 #include "db/db_error.h"
 #include "db/query.h"
@@ -16,7 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace korva::host {
+namespace korva::services {
 
 TF_Erro::TF_Erro(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -137,4 +137,4 @@ void TF_Erro::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
 }
 
-} // namespace korva::host
+} // namespace korva::services

@@ -1,8 +1,8 @@
-#include "host/language_dispatcher.h"
+#include "services/language_dispatcher.h"
 
 #include <QCoreApplication>
 
-namespace korva::host {
+namespace korva::services {
 
 LanguageDispatcher::LanguageDispatcher(QObject* parent) : QObject(parent) {}
 
@@ -41,4 +41,4 @@ void LanguageDispatcher::setActiveLanguage(int language)
     Q_EMIT languageChanged(language);
 }
 
-} // namespace korva::host
+} // namespace korva::services

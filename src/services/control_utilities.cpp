@@ -1,4 +1,4 @@
-#include "host/control_utilities.h"
+#include "services/control_utilities.h"
 
 #include "db/record_source.h"
 
@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace korva::host {
+namespace korva::services {
 
 bool RegistroAlterado(const db::RecordSource* source)
 {
@@ -63,4 +63,4 @@ void HabilitaControles(QWidget* container, bool enable)
     }
 }
 
-} // namespace korva::host
+} // namespace korva::services

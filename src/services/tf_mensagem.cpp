@@ -1,4 +1,4 @@
-#include "host/tf_mensagem.h"
+#include "services/tf_mensagem.h"
 
 #include "platform/operator_interaction.h"
 
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace korva::host {
+namespace korva::services {
 namespace {
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text = {})
@@ -179,4 +179,4 @@ void TF_Mensagem::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-} // namespace korva::host
+} // namespace korva::services

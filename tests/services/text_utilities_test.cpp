@@ -1,9 +1,9 @@
-#include "host/text_utilities.h"
+#include "services/text_utilities.h"
 #include "test_registry.h"
 
 #include <QtTest>
 
-using namespace korva::host;
+using namespace korva::services;
 
 class TextUtilitiesTest : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace korva::host {
+namespace korva::services {
 
 // Small services every screen asks of the database server. Each runs one statement on the
 // named database ("Data_Base" unless said otherwise) and raises the server's error unchanged
@@ -42,4 +42,4 @@ QString SincronizaParametrosConexao();
 QString Get_NomeEstacao();
 QString Get_PastaTemp();
 
-} // namespace korva::host
+} // namespace korva::services

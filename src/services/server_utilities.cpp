@@ -1,4 +1,4 @@
-#include "host/server_utilities.h"
+#include "services/server_utilities.h"
 
 #include "db/db_error.h"
 #include "db/query.h"
@@ -7,7 +7,7 @@
 
 #include <QMetaType>
 
-namespace korva::host {
+namespace korva::services {
 
 using db::DbError;
 using db::Query;
@@ -184,4 +184,4 @@ QString Get_NomeEstacao()
 
 QString Get_PastaTemp() { return platform::temporaryFolder(); }
 
-} // namespace korva::host
+} // namespace korva::services

@@ -1,6 +1,6 @@
-#include "host/mensagens.h"
+#include "services/mensagens.h"
 
-namespace korva::host {
+namespace korva::services {
 
 using platform::Answer;
 using platform::Message;
@@ -52,4 +52,4 @@ Answer ExibirResumo(const QList<QPair<QString, QString>>& summary, const QList<A
     return platform::operatorInteraction().show(message);
 }
 
-} // namespace korva::host
+} // namespace korva::services

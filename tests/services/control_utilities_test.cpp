@@ -1,5 +1,5 @@
 #include "db/record_source.h"
-#include "host/control_utilities.h"
+#include "services/control_utilities.h"
 #include "test_registry.h"
 
 #include <QCheckBox>
@@ -70,10 +70,10 @@ private Q_SLOTS:
         record.mode = state;
         record.empty = empty;
         record.fields = {field(QVariant(), QVariant()), field(oldValue, newValue, blobModified)};
-        QTEST(korva::host::RegistroAlterado(&record), "changed");
+        QTEST(korva::services::RegistroAlterado(&record), "changed");
     }
 
-    void registroAlterado_without_source() { QVERIFY(!korva::host::RegistroAlterado(nullptr)); }
+    void registroAlterado_without_source() { QVERIFY(!korva::services::RegistroAlterado(nullptr)); }
 
     void habilitaControles_switches_inputs_recursively()
     {
@@ -89,7 +89,7 @@ private Q_SLOTS:
         auto* date = new QDateEdit(panel);
         auto* grid = new QTableView(panel);
 
-        korva::host::HabilitaControles(&form, false);
+        korva::services::HabilitaControles(&form, false);
 
         QVERIFY(edit->isReadOnly() && edit->isEnabled());
         QVERIFY(nestedEdit->isReadOnly() && nestedEdit->isEnabled());
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(panel->isEnabled()); // containers keep their own state
         QVERIFY(!date->findChild<QLineEdit*>()->isReadOnly()); // a spin box's own edit follows its owner
 
-        korva::host::HabilitaControles(&form, true);
+        korva::services::HabilitaControles(&form, true);
         QVERIFY(!edit->isReadOnly() && !nestedEdit->isReadOnly());
         QVERIFY(button->isEnabled() && combo->isEnabled() && grid->isEnabled());
     }

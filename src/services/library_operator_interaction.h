@@ -2,7 +2,7 @@
 
 #include "platform/qt_operator_interaction.h"
 
-namespace korva::host {
+namespace korva::services {
 
 // The library's operator interaction: its own message window (TF_Mensagem), standard message
 // (TF_MensagemPadrao) and error dialog (TF_Erro), the platform boxes for the rest, and the WAV
@@ -21,4 +21,4 @@ private:
 // Installs the library's service unless another one (a test's scripted operator) is installed.
 void installLibraryOperatorInteraction();
 
-} // namespace korva::host
+} // namespace korva::services

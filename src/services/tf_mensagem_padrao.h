@@ -5,7 +5,7 @@
 class QLabel;
 class QPushButton;
 
-namespace korva::host {
+namespace korva::services {
 
 // The standard message ("Mensagem"): a word-wrapped text with "Ok", "&Sim" and "&Não", always on
 // top; plays the error sound when shown if `DisparaSomErro` is set.
@@ -28,4 +28,4 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-} // namespace korva::host
+} // namespace korva::services

@@ -8,7 +8,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace korva::host {
+namespace korva::services {
 
 // The error dialog and the library's handler of exceptions that escape a screen's handlers:
 // it asks the server to put the raw error in the operator's words and shows both texts.
@@ -48,4 +48,4 @@ private:
     std::function<void(const QString&)> m_accountingRun;
 };
 
-} // namespace korva::host
+} // namespace korva::services

@@ -5,7 +5,7 @@
 
 class QObject;
 
-namespace korva::host {
+namespace korva::services {
 
 // The library's application-wide handler of exceptions that escape a screen's event handlers.
 using ExceptionHandler = std::function<void(QObject* sender, const QString& message)>;
@@ -28,4 +28,4 @@ auto guarded(QObject* sender, Handler handler)
     return [sender, handler = std::move(handler)]() { runGuarded(sender, handler); };
 }
 
-} // namespace korva::host
+} // namespace korva::services

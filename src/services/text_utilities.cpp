@@ -1,8 +1,8 @@
-#include "host/text_utilities.h"
+#include "services/text_utilities.h"
 
 #include <QStringList>
 
-namespace korva::host {
+namespace korva::services {
 
 QString SubstituiTexto(const QString& text, const QString& oldText, const QString& newText)
 {
@@ -60,4 +60,4 @@ QString HexParaTexto(const QByteArray& hex)
     return text;
 }
 
-} // namespace korva::host
+} // namespace korva::services

@@ -1,8 +1,8 @@
-#include "host/library_operator_interaction.h"
-#include "host/mensagens.h"
-#include "host/tf_erro.h"
-#include "host/tf_mensagem.h"
-#include "host/tf_mensagem_padrao.h"
+#include "services/library_operator_interaction.h"
+#include "services/mensagens.h"
+#include "services/tf_erro.h"
+#include "services/tf_mensagem.h"
+#include "services/tf_mensagem_padrao.h"
 #include "scripted_operator.h"
 #include "test_registry.h"
 
@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
-using namespace korva::host;
+using namespace korva::services;
 using korva::platform::Answer;
 using korva::platform::MessageKind;
 using korva::platform::Sound;

@@ -1,8 +1,8 @@
-#include "host/library_operator_interaction.h"
+#include "services/library_operator_interaction.h"
 
-#include "host/tf_erro.h"
-#include "host/tf_mensagem.h"
-#include "host/tf_mensagem_padrao.h"
+#include "services/tf_erro.h"
+#include "services/tf_mensagem.h"
+#include "services/tf_mensagem_padrao.h"
 #include "platform/sound_player.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <memory>
 
-namespace korva::host {
+namespace korva::services {
 
 using platform::Answer;
 using platform::Message;
@@ -83,4 +83,4 @@ void installLibraryOperatorInteraction()
         platform::installOperatorInteraction(&service);
 }
 
-} // namespace korva::host
+} // namespace korva::services

@@ -6,7 +6,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-namespace korva::host {
+namespace korva::services {
 
 // The message window of the weighing station, borderless and always on top, in one of two forms:
 // `Panel1` shows its caption in large print (or the weighing summary labels) with the buttons
@@ -56,4 +56,4 @@ private:
     void buildLinesPanel();
 };
 
-} // namespace korva::host
+} // namespace korva::services

@@ -6,7 +6,7 @@ namespace korva::db {
 class RecordSource;
 }
 
-namespace korva::host {
+namespace korva::services {
 
 // True when the record source's current record carries unsaved changes.
 bool RegistroAlterado(const db::RecordSource* source);
@@ -15,4 +15,4 @@ bool RegistroAlterado(const db::RecordSource* source);
 // turn read-only instead and stay enabled; labels, frames and other kinds are left alone.
 void HabilitaControles(QWidget* container, bool enable);
 
-} // namespace korva::host
+} // namespace korva::services

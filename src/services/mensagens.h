@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace korva::host {
+namespace korva::services {
 
 // The message window in its text-panel form: the text word-wrapped at the font size, "&Ok <F5>",
 // the error sound.
@@ -23,4 +23,4 @@ platform::Answer ExibirMensagemPainel(const QString& caption, int fontSize,
 platform::Answer ExibirResumo(const QList<QPair<QString, QString>>& summary,
                               const QList<platform::Answer>& buttons);
 
-} // namespace korva::host
+} // namespace korva::services
