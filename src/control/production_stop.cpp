@@ -70,7 +70,7 @@ std::optional<ActiveOrder> activeOrder(const QString& estacao, double idLinhaPro
  WHERE PD.NOME_TERMINAL = :NOME_TERMINAL
    AND T.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
    AND T.DATA_ENCERRAMENTO IS NULL
-   AND ((CAST(:ID_TABELA_PCP AS numeric) = 0 AND CAST(PD.DATA_MOVIMENTO AS date) = CURRENT_DATE)
+   AND ((CAST(:ID_TABELA_PCP AS numeric) = 0 AND CAST(PD.DATA_MOVIMENTO AS date) = CAST(clock_timestamp() AS date))
         OR T.ID_TABELA_PCP = CAST(:ID_TABELA_PCP AS numeric))
  ORDER BY PD.DATA_MOVIMENTO DESC
  LIMIT 1)"));

@@ -364,7 +364,7 @@ ProductionEntryList::CloseResult ProductionEntryList::encerraOrdem(const QString
     db::Transaction transaction(db::database());
     Query(QStringLiteral(R"(INSERT /*PRG #4814*/ INTO KORVA_PEC.PESAGEM_DESOSSA_LOG
        (ID_PESAGEM_DESOSSA_LOG, ID_PESAGEM_DESOSSA, DATA, USERNAME, DESCRICAO, LIBERACAO, ID_ORDEM_PRODUCAO)
-VALUES (NEXTVAL('KORVA_PEC.SQ_PESAGEM_DESOSSA_LOG'), 0, LOCALTIMESTAMP, :USUARIO, :DESCRICAO, 0, :ID_ORDEM_PRODUCAO))"))
+VALUES (NEXTVAL('KORVA_PEC.SQ_PESAGEM_DESOSSA_LOG'), 0, CAST(clock_timestamp() AS timestamp), :USUARIO, :DESCRICAO, 0, :ID_ORDEM_PRODUCAO))"))
         .bind(QStringLiteral("USUARIO"), usuario)
         .bind(QStringLiteral("DESCRICAO"), texto)
         .bind(QStringLiteral("ID_ORDEM_PRODUCAO"), row.value(QStringLiteral("ID_ORDEM_PRODUCAO")))
