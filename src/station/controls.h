@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+
+// Object names of the station's controls, shared by the rules and the form.
+namespace korva::station::ctl {
+
+#define KORVA_CONTROL(name) inline const QString name = QStringLiteral(#name)
+
+// Entry mode and devices
+KORVA_CONTROL(cxRadioGroup1);      // "Forma Entrada"
+KORVA_CONTROL(cxRadioGroup1Item1); // its "Manual" item
+KORVA_CONTROL(cmbBalanca);
+KORVA_CONTROL(lblBalanca);
+KORVA_CONTROL(lblAguardandoPesagem);
+KORVA_CONTROL(ChkPesagemManual);   // "Pesagem Manual"
+KORVA_CONTROL(CheckBox1);          // "&Pesagem Automática"
+KORVA_CONTROL(CheckBox2);          // "F12 - Manual "
+KORVA_CONTROL(b_Liga);
+KORVA_CONTROL(B_ConfLeitor);       // "&Leitor"
+KORVA_CONTROL(B_Impressora);       // "&Impressora"
+KORVA_CONTROL(lblStatusBalanca);
+KORVA_CONTROL(lblStatusLeitor);
+
+// Panels
+KORVA_CONTROL(Panel_Etiqueta);
+KORVA_CONTROL(pnlQtdManual);
+KORVA_CONTROL(pnlTara);
+KORVA_CONTROL(pnlEnderecamento);
+KORVA_CONTROL(pnlPeso);            // the large weight displays
+KORVA_CONTROL(pnlMensagem);
+KORVA_CONTROL(pnlParar);
+KORVA_CONTROL(pnlDadosEspecie);
+KORVA_CONTROL(pnlRecipienteIndustrial);
+KORVA_CONTROL(pnlTaraGancheira);
+KORVA_CONTROL(pnlTotalDia);
+KORVA_CONTROL(pnlTotalOP);
+KORVA_CONTROL(pnlTotalProduto);
+KORVA_CONTROL(pnlQtdProduto);
+
+// Fields
+KORVA_CONTROL(Edit1);              // weighing number
+KORVA_CONTROL(Edit2);              // weight
+KORVA_CONTROL(Edit3);              // product
+KORVA_CONTROL(Edit4);              // lot
+KORVA_CONTROL(Edit6);              // label
+KORVA_CONTROL(lblDescricaoProduto);
+KORVA_CONTROL(lblDescricaoLote);
+KORVA_CONTROL(lblTabelaPcp);
+KORVA_CONTROL(lblTerminal);
+KORVA_CONTROL(lblAliasTerminal);
+KORVA_CONTROL(lblPesoConfirmado);  // "Peso Confirmado!"
+KORVA_CONTROL(nEdtQtdManual);
+KORVA_CONTROL(cmbOrdemProducao);
+KORVA_CONTROL(cmbEnderecamento);
+KORVA_CONTROL(cmbEspecie);
+KORVA_CONTROL(cmbTipificacao);
+KORVA_CONTROL(cmbQualidade);
+KORVA_CONTROL(DBGrid1);
+
+// Tares
+KORVA_CONTROL(NumEdit1);           // trolley tare
+KORVA_CONTROL(lblTaraCarretilha);
+KORVA_CONTROL(cbGancheira);
+KORVA_CONTROL(SpinGancheira);
+KORVA_CONTROL(edtTaraGancheira);
+KORVA_CONTROL(lblTaraGancheira);
+KORVA_CONTROL(chkBalancim);
+KORVA_CONTROL(edtTaraBalancim);
+KORVA_CONTROL(cmbRecipienteIndustrial);
+KORVA_CONTROL(edtVaras);
+KORVA_CONTROL(lblTaraCarrinho);
+KORVA_CONTROL(lblTaraVara);
+KORVA_CONTROL(lblTaraTotalRecipiente);
+KORVA_CONTROL(Label8);             // gross
+KORVA_CONTROL(Label19);            // tare
+KORVA_CONTROL(Label22);            // net
+
+// Function-key buttons
+KORVA_CONTROL(SpeedButton10);      // F1
+KORVA_CONTROL(btnProduto);         // F2
+KORVA_CONTROL(btnEspecie);         // F3
+KORVA_CONTROL(btnTipificacao);     // F4
+KORVA_CONTROL(B_Confirma);         // F5
+KORVA_CONTROL(btnQualidade);       // F6
+KORVA_CONTROL(btnPeso);            // F7
+KORVA_CONTROL(SpeedButton4);       // F8
+KORVA_CONTROL(SpeedButton2);       // F9
+KORVA_CONTROL(btnUltima);          // F10
+KORVA_CONTROL(btnEstornoEtiqueta); // Alt+F10
+KORVA_CONTROL(btnLote);            // F11
+KORVA_CONTROL(b_parar);            // Alt+F12
+KORVA_CONTROL(SpeedButton1);       // product search
+KORVA_CONTROL(SpeedButton3);       // lot search
+KORVA_CONTROL(btnOp);              // lots of a product moved by lot
+KORVA_CONTROL(btnRetornarMateriaPrima);
+KORVA_CONTROL(B_Sair);
+
+#undef KORVA_CONTROL
+
+} // namespace korva::station::ctl

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace korva::station {
+
+// Operations of the station that later parts of the work fill: confirming a weighing, reversals,
+// label reading and the product validation that comes with it. Until then they do nothing: the
+// keys and handlers that reach them are wired, the operations are empty placeholders.
+class LaterParts {
+public:
+    virtual ~LaterParts() = default;
+
+    virtual void B_ConfirmaClick() {}                        // F5: confirm the weighing
+    virtual void estornaUltimaPesagem() {}                   // F10: reverse the last weighing
+    virtual void estornaEtiqueta() {}                        // Alt+F10: reverse a label's weighing
+    virtual void LerCodigoBarraAcumulado(const QString&) {}  // a label read by the reader or typed
+    virtual void validaProduto() {}                          // product accepted: tares, limits, mode
+};
+
+} // namespace korva::station

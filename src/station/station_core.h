@@ -1,0 +1,172 @@
+#pragma once
+
+#include "station/control_view.h"
+#include "station/later_parts.h"
+#include "station/list_context.h"
+#include "station/scale_side.h"
+#include "station/station_state.h"
+
+#include <QList>
+#include <functional>
+
+namespace korva::station {
+
+// The entry modes: the index of the mode choice.
+enum EntryMode { ModoBalanca = 0, ModoManual = 1, ModoLeitor = 2, ModoLeitorBalanca = 3 };
+
+// Permissions of the connected user (Q_Funcionario).
+struct Funcionario {
+    int PERMITE_PESAGEM_DESOSSA_MANUAL = 0;
+    int PERMITIR_PESAGEM_DESOSSA_AUT = 0;
+    int PESAGEM_DESOSSA_MANUAL = 0;
+    int PESAGEM_DESOSSA_LEITOR = 0;
+};
+
+// The totals under the weighings grid (Q_Total): registered and remaining per day, order and product.
+struct Totals {
+    double QTDE_REG_DIA = 0, PESO_REG_DIA = 0, QTDE_REST_DIA = 0, PESO_REST_DIA = 0;
+    double QTDE_REG_OP = 0, PESO_REG_OP = 0, QTDE_REST_OP = 0, PESO_REST_OP = 0;
+    double QTDE_REG_PRODUTO = 0, PESO_REG_PRODUTO = 0, QTDE_REST_PRODUTO = 0, PESO_REST_PRODUTO = 0;
+    QString UNIDADE_REGISTRADA_PRODUTO;
+    double RESTANTES = 0;
+};
+
+// The weighing station without its widgets: state fields, the list's context, queries and the
+// operations every concern of the station calls. Controls are reached through the ControlView
+// by their names, devices through the ScaleSide, the operations of later parts through LaterParts.
+// Its member functions are defined per concern: station_core.cpp (shared operations),
+// station_opening.cpp (creation, opening, closing), entry_modes.cpp (modes, F1, weighing switch),
+// function_keys.cpp, tares.cpp, order_selection.cpp.
+class StationCore {
+public:
+    StationCore(ListContext& list, ControlView& view, ScaleSide& scales, LaterParts& later);
+
+    StationState& state() { return m_state; }
+    const StationState& state() const { return m_state; }
+    ListContext& list() { return m_list; }
+    ControlView& view() { return m_view; }
+    ScaleSide& scales() { return m_scales; }
+    LaterParts& later() { return m_later; }
+
+    // ---- shared operations (station_core.cpp)
+    void LimpaDados();
+    void TocarSom(int Tipo);
+    void GravaLog();
+    void AtualizaNumeroCarcaca();
+    void TestaNumeracaoPecas();
+    static bool TestaReal(const QString& Linha);
+    QList<Row> LocalizaParametros(const QString& coluna_relacionada, double campo_chave);
+    bool verifica_habilitado_ue();
+    double ParametroProducao(const QString& coluna);
+    QString ProcedenciasPermitidas(double idOrdemProducao);
+    QString DesclassificacaoDestino(double idLoteAbate, double idOrdemProducao);
+    static QString ExtraiEntreDelimitadores(const QString& inicio, const QString& fim, QString texto);
+
+    // ---- creation, opening, closing (station_opening.cpp)
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    const Row& parametrosProducao() const { return m_parametros; } // Q_Parametros
+    const Funcionario& funcionario() const { return m_funcionario; }
+    void setFuncionario(const Funcionario& f) { m_funcionario = f; }
+    void readFuncionario();
+    const QList<Row>& enderecamentos() const { return m_enderecamento; }
+    const QList<Row>& especies() const { return m_especies; }
+    const QList<Row>& tipificacoes() const { return m_tipificacoes; }
+    const QList<Row>& qualidades() const { return m_qualidades; }
+    QString ultimaColunaGrid() const; // the weighings grid's last column title
+    // Initial mode from the line's default and the order's slaughter date.
+    static int modoInicial(const QVariant& formaEntradaPadrao, const QVariant& dataAbate);
+
+    // ---- entry modes and weighing switch (entry_modes.cpp)
+    int modo() const { return m_view.index(QStringLiteral("cxRadioGroup1")); }
+    static QChar valorModo(int modo);      // B, M, L, A
+    static QString legendaModo(int modo);  // "Balança", ...
+    void setModo(int modo);                 // selects the item and runs the switch
+    void AtualizaComboBalanca();
+    // The configuration error of a mode for the device set; empty when there is none.
+    static QString erroConfiguracao(int modo, const devices::TParametrizacaoPeriferico& p,
+                                    const QString& nomeTerminal);
+    void cxRadioGroup1Click();
+    void SpeedButton10Click(); // F1
+    void b_LigaOn();
+    void b_LigaOff();
+    void setLiga(bool on);
+    void ChkPesagemManualClick();
+    void CheckBox2Click();
+    void desligaLeitura(); // weighing switch off, F1 back to "F1-&Abrir" in green
+    std::function<void()> desabilitarEstacao; // every input control off but "&Sair"
+    bool confirmaManualOuPrix() const;
+
+    // ---- function keys (function_keys.cpp); Qt key codes and modifiers
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void b_pararClick();
+    std::function<void(double idTabelaPcp)> abrirParada; // the production stop screen
+    std::function<void(double idTabelaPcp)> informaParada; // the stop control learns the order
+    std::function<void()> mostrarImpressora; // "&Impressora"
+    std::function<void()> configurarLeitor;  // "&Leitor" port set-up
+
+    // ---- tares (tares.cpp)
+    double totalTara() const;
+    void mostraTara();
+    void mostraLiquido();
+    void liquidoComoMenosTara();
+    void CarregaTaraFixa();
+    void habilitaPaineisTara(const QString& vCodigoProduto);
+    void setTaraRecipiente();
+    void SugereRecipienteIndustrial();
+    const QList<Row>& recipientes() const { return m_recipientes; }
+    void aplicaTarasProduto(const Row& produto);
+    bool NumEdit1Exit();
+    bool edtTaraGancheiraExit();
+    void cbGancheiraClick();
+    void SpeedButton4Click(bool pelaTecla = true); // F8
+    void SpeedButton2Click(bool pelaTecla = true); // F9
+    void chkBalancimClick();
+    void ConcluiLeituraGancheira();
+    void Edit2Exit();
+    void nEdtQtdManualExit();
+    bool resumoLeituraAberto = false; // the label-reading summary is open
+    std::function<void()> esconderResumoLeitura;
+
+    // ---- order and raw material (order_selection.cpp)
+    void abrirOrdens();
+    const QList<Row>& ordens() const { return m_ordens; }
+    void cmbOrdemProducaoClick(double idOrdemProducao);
+    void AtualizaGrids();
+    void abrirPesagens();
+    const Totals& totais() const { return m_totais; }
+    QString unidadeProduto() const { return m_unidadeProduto; } // "KG", or the product's unit on 'I' lists
+    std::function<void()> pesagensMudaram; // Q_Principal or Q_Total reopened
+    const QList<Row>& pesagens() const { return m_pesagens; } // Q_Principal
+    int pesagemAtual = 0; // the weighings grid's current row
+    static Totals lerTotais(double idTabelaPcp, const QString& codigoProduto,
+                            const QString& codigoProdutoPrincipal, const QString& tipoLinha,
+                            const QDate& dataProducao);
+
+private:
+    QVariant valorEmpresa(const QString& coluna);
+    bool tipoLeitorTeclado() const;
+    void aplicaVersaoEstoque();
+
+    ListContext& m_list;
+    ControlView& m_view;
+    ScaleSide& m_scales;
+    LaterParts& m_later;
+    StationState m_state;
+
+    Row m_parametros;
+    Funcionario m_funcionario;
+    QList<Row> m_enderecamento;
+    QList<Row> m_especies;
+    QList<Row> m_tipificacoes;
+    QList<Row> m_qualidades;
+    QList<Row> m_recipientes;
+    QList<Row> m_ordens;
+    QList<Row> m_pesagens;
+    Totals m_totais;
+    QString m_unidadeProduto = QStringLiteral("KG");
+};
+
+} // namespace korva::station

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "db/databases.h"
+#include "db/query.h"
+#include "entry_list/production_entry_list.h"
+#include "entry_list/station_list_context.h"
+#include "station/control_view.h"
+#include "station/later_parts.h"
+#include "station/scale_side.h"
+#include "station/station_core.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace korva::test {
+
+// Test data is changed through the administrator's connection; the station runs as the operator.
+inline constexpr auto kAdminConnection = "station-admin";
+inline QSqlDatabase adminConnection() { return QSqlDatabase::database(QString::fromLatin1(kAdminConnection)); }
+inline void exec(const QString& sql) { db::Query(adminConnection(), sql).exec(); }
+inline db::Query adminQuery(const QString& sql) { return db::Query(adminConnection(), sql); }
+
+// Records what the station asked of the operations that later work fills.
+class RecordingLaterParts : public station::LaterParts {
+public:
+    QStringList calls;
+    void B_ConfirmaClick() override { calls << QStringLiteral("confirma"); }
+    void estornaUltimaPesagem() override { calls << QStringLiteral("ultima"); }
+    void estornaEtiqueta() override { calls << QStringLiteral("etiqueta"); }
+    void LerCodigoBarraAcumulado(const QString& codigo) override { calls << QStringLiteral("leitura:") + codigo; }
+    void validaProduto() override { calls << QStringLiteral("produto"); }
+};
+
+// A station core on the demo plant's entry list, with recorded controls and a device set without
+// ports (a TCP scale with an address and a serial reader with a port unless a test changes them).
+struct StationFixture {
+    entry_list::ProductionEntryList list;
+    entry_list::StationListContext context{list};
+    station::ControlRecorder view;
+    station::ParametersOnlyScaleSide scales;
+    RecordingLaterParts later;
+    station::StationCore core{context, view, scales, later};
+
+    StationFixture()
+    {
+        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
+        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
+        scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
+        scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
+        list.open();
+    }
+
+    // Chooses the line and the order of the day (offset from today) without opening the station.
+    bool choose(int idLinha, double idOrdem, int dias = 0)
+    {
+        for (int i = 0; i < list.linhas().size(); ++i)
+            if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == idLinha)
+                list.selectLinha(i);
+        list.search(QDate::currentDate().addDays(dias), {});
+        return list.setCurrentOrder(idOrdem);
+    }
+
+    // Chooses and opens the station the way the list does.
+    bool open(int idLinha, double idOrdem, int dias = 0)
+    {
+        if (!choose(idLinha, idOrdem, dias))
+            return false;
+        core.FormCreate();
+        core.FormShow();
+        return true;
+    }
+};
+
+} // namespace korva::test
