@@ -16,19 +16,49 @@ namespace {
 
 const QString kRotinaGenerica = QStringLiteral("G");
 
-// A number as the platform's text-to-number conversion reads it, with the process separator.
+// A weight text as a number: blanks around it, an optional sign, decimal digits and at most one
+// process decimal separator, nothing else. "inf", "nan", exponents and thousands separators are no
+// weight, nor is a number too large to be one.
 std::optional<double> toNumber(const QString& text)
 {
-    QString t = text.trimmed();
+    const QString t = text.trimmed();
     const QChar separador = platform::Formats::decimalSeparator();
-    if (separador != u'.') {
-        if (t.contains(u'.'))
+    const QString sinal = !t.isEmpty() && (t.front() == u'+' || t.front() == u'-') ? t.left(1) : QString();
+    QString inteiros;
+    QString decimais;
+    bool separadorVisto = false;
+    for (qsizetype at = sinal.size(); at < t.size(); ++at) {
+        const QChar c = t.at(at);
+        if (c >= u'0' && c <= u'9')
+            (separadorVisto ? decimais : inteiros) += c;
+        else if (c == separador && !separadorVisto)
+            separadorVisto = true;
+        else
             return std::nullopt;
-        t.replace(separador, u'.');
     }
+    if (inteiros.isEmpty() && decimais.isEmpty())
+        return std::nullopt;
+    // "12," and ",5" are 12 and 0.5, as the platform's conversion reads them.
+    const QString normalizado = sinal + (inteiros.isEmpty() ? QStringLiteral("0") : inteiros) + u'.'
+                                + (decimais.isEmpty() ? QStringLiteral("0") : decimais);
     bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    const double value = QLocale::c().toDouble(normalizado, &ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// The DIGITRON weight field as digits: the points and commas that mark its decimals are dropped
+// (the decimals are implied), a leading sign is kept. A field with anything else is no weight.
+QString digitosDigitron(const QString& campo)
+{
+    const QString t = campo.trimmed();
+    const QString sinal = !t.isEmpty() && (t.front() == u'+' || t.front() == u'-') ? t.left(1) : QString();
+    for (qsizetype at = sinal.size(); at < t.size(); ++at) {
+        const QChar c = t.at(at);
+        if (!(c >= u'0' && c <= u'9') && c != u'.' && c != u',')
+            return {};
+    }
+    const QString digitos = SomenteNumeros(t);
+    return digitos.isEmpty() ? QString() : sinal + digitos;
 }
 
 int columnInt(const QSqlRecord& row, const char* column, int fallback)
@@ -172,12 +202,15 @@ void WeightAcquisition::leituraGenerica(const QString& vString)
     if (m_parametros.TempoEspera > 0)
         QThread::msleep(m_parametros.TempoEspera);
     m_objBalanca.processarString(vString);
+    // A frame the parser could not read repeats the previous reading on the displays, but only a
+    // reading of this frame may arm the scale or be taken.
+    const bool lida = m_objBalanca.StringProcessada();
     const double peso = m_objBalanca.Peso();
     const double minimo = m_station.pesoMinimoBalanca();
 
     if (!m_station.pesando()) {
         const double liquido = peso - somaTaras(false);
-        if (!m_station.novaPesagem() && liquido <= minimo)
+        if (lida && !m_station.novaPesagem() && liquido <= minimo)
             m_station.setNovaPesagem(true);
         return;
     }
@@ -187,7 +220,7 @@ void WeightAcquisition::leituraGenerica(const QString& vString)
         if (peso <= 0)
             return;
         m_station.setPesoGravar(liquido);
-        if (m_station.novaPesagem() && liquido > 0)
+        if (lida && m_station.novaPesagem() && liquido > 0)
             pegarPeso();
         else
             habilitarConfirmaSomenteManual();
@@ -195,7 +228,7 @@ void WeightAcquisition::leituraGenerica(const QString& vString)
     }
     const double liquido = peso - somaTaras(true);
     exibir(peso, liquido, peso >= minimo ? NetColour::Yellow : NetColour::Red);
-    if (!m_station.novaPesagem() && (liquido <= 1 || liquido <= minimo))
+    if (lida && !m_station.novaPesagem() && (liquido <= 1 || liquido <= minimo))
         m_station.setNovaPesagem(true);
     habilitarConfirmaSomenteManual();
 }
@@ -232,21 +265,23 @@ void WeightAcquisition::LeituraFixa(const QString& Str)
     } else if (digitron) {
         estab = characterAt(m_linha, m_layout.posicoesEstab);
         m_linha = copyFrom(m_linha, start, end - 1);
-        texto = SomenteNumeros(copyFrom(m_linha, m_layout.posicoesPeso, m_layout.tamanhoString).trimmed());
+        texto = digitosDigitron(copyFrom(m_linha, m_layout.posicoesPeso, m_layout.tamanhoString));
     }
 
-    const double fator = std::pow(10.0, m_layout.numeroDecimais);
-    const bool estavel = estab == m_layout.caracterEstab;
     const std::optional<double> numero = toNumber(texto);
-    double liquido = 0;
-    if (numero) {
-        const double bruto = *numero / fator;
-        liquido = bruto - somaTaras(true);
-        const NetColour cor = bruto < m_station.pesoMinimoBalanca()
-                                  ? NetColour::Red
-                                  : (estavel ? NetColour::Green : NetColour::Yellow);
-        exibir(bruto, liquido, cor);
+    if (!numero) {
+        // Nothing readable (line noise, a cut frame): the displays, the pair and the arming stay
+        // as the last reading left them.
+        m_linha.clear();
+        return;
     }
+    const double peso = *numero / std::pow(10.0, m_layout.numeroDecimais);
+    const bool estavel = estab == m_layout.caracterEstab;
+    double liquido = peso - somaTaras(true);
+    const NetColour cor = peso < m_station.pesoMinimoBalanca()
+                              ? NetColour::Red
+                              : (estavel ? NetColour::Green : NetColour::Yellow);
+    exibir(peso, liquido, cor);
 
     if (!estavel) {
         habilitarConfirmaSomenteManual();
@@ -255,7 +290,6 @@ void WeightAcquisition::LeituraFixa(const QString& Str)
         m_linha.clear();
         return;
     }
-    const double peso = numero ? *numero / fator : 0.0;
     if (peso < 1) {
         resetPair();
         m_station.setNovaPesagem(true);

@@ -1,66 +1,16 @@
 #include "devices/scale_simulator.h"
 #include "devices/weight_acquisition.h"
+#include "fake_weighing_station.h"
 #include "platform/formats.h"
 #include "scripted_operator.h"
 #include "test_registry.h"
 
 #include <QtTest>
-#include <stdexcept>
 
 using namespace korva::devices;
+using korva::test::FakeStation;
 
 namespace {
-
-// The station's side of the acquisition, recording what the acquisition does to it.
-struct FakeStation : WeighingStation {
-    bool Pesando = true;
-    bool Nova_Pesagem = true;
-    double Peso_Gravar = 0;
-    double PesoMinimoBalanca = 0;
-    TareParts taras;
-    double taraDisplay = 0;
-    bool automatica = false;
-    bool manual = false;
-    bool checkBox2 = false;
-    int modo = 0;
-    bool leitor_usb = false;
-    bool confirmThrows = false;
-
-    QString gross;
-    QString net;
-    std::optional<NetColour> colour;
-    std::optional<double> edit2;
-    std::optional<bool> confirmEnabled;
-    int confirmPresses = 0;
-    std::optional<bool> readerBox;
-
-    bool pesando() const override { return Pesando; }
-    bool novaPesagem() const override { return Nova_Pesagem; }
-    void setNovaPesagem(bool armed) override { Nova_Pesagem = armed; }
-    void setPesoGravar(double v) override { Peso_Gravar = v; }
-    double pesoGravar() const override { return Peso_Gravar; }
-    double pesoMinimoBalanca() const override { return PesoMinimoBalanca; }
-    TareParts tares() const override { return taras; }
-    double taraExibida() const override { return taraDisplay; }
-    bool pesagemAutomatica() const override { return automatica; }
-    bool pesagemManual() const override { return manual; }
-    bool leitorManual() const override { return checkBox2; }
-    int modoEntrada() const override { return modo; }
-    bool leitorUsb() const override { return leitor_usb; }
-    void setLeitorUsb(bool v) override { leitor_usb = v; }
-    void showGross(const QString& t) override { gross = t; }
-    void showNet(const QString& t, NetColour c) override { net = t; colour = c; }
-    void setWeightField(double w) override { edit2 = w; }
-    void setConfirmEnabled(bool e) override { confirmEnabled = e; }
-    void pressConfirm() override
-    {
-        ++confirmPresses;
-        if (confirmThrows)
-            throw std::runtime_error("falha no confirma");
-    }
-    void setReaderBox(bool checked) override { readerBox = checked; }
-    void repaint() override {}
-};
 
 TParametrizacaoPeriferico genericParams()
 {
@@ -108,6 +58,19 @@ QString frame(ScaleModel model, double weight, bool stable)
 {
     return QString::fromLatin1(scaleFrame(model, weight, stable));
 }
+
+// A TOLEDO frame with six characters in the weight field; a LIDER frame with its weight text.
+QString toledoFrame(const QString& six, QChar estab = u'S')
+{
+    return QStringLiteral("\x02" "0") + estab + QStringLiteral("0") + six + QStringLiteral("000000\r");
+}
+QString liderFrame(const QString& weight, QChar estab = u'S')
+{
+    return QStringLiteral("\x02") + weight + estab + QStringLiteral("\x03");
+}
+
+// What `korva sim scale` sends for "garbage".
+const QString kGarbage = QString::fromLatin1(QByteArrayLiteral("\x02?-x#garbage?\x03\r"));
 
 } // namespace
 
@@ -321,6 +284,132 @@ private Q_SLOTS:
         station.Pesando = false;
         acquisition->LeituraFixa(frame(ScaleModel::Toledo, 12.345, true));
         QVERIFY(station.gross.isEmpty());
+    }
+
+    void fixed_weight_text_must_be_a_plain_number_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("text");
+        const int toledo = int(ScaleModel::Toledo);
+        const int lider = int(ScaleModel::Lider);
+        QTest::newRow("toledo infinity") << toledo << toledoFrame(QStringLiteral(" inf  "));
+        QTest::newRow("toledo not a number") << toledo << toledoFrame(QStringLiteral("nan   "));
+        QTest::newRow("toledo exponent") << toledo << toledoFrame(QStringLiteral("12e3  "));
+        QTest::newRow("toledo blank inside") << toledo << toledoFrame(QStringLiteral("12 345"));
+        QTest::newRow("lider infinity") << lider << liderFrame(QStringLiteral("inf"));
+        QTest::newRow("lider negative infinity") << lider << liderFrame(QStringLiteral("-inf"));
+        QTest::newRow("lider infinity spelt out") << lider << liderFrame(QStringLiteral("infinity"));
+        QTest::newRow("lider not a number") << lider << liderFrame(QStringLiteral("nan"));
+        QTest::newRow("lider exponent") << lider << liderFrame(QStringLiteral("1,5e3"));
+        QTest::newRow("lider exponent with sign") << lider << liderFrame(QStringLiteral("1E+02"));
+        QTest::newRow("lider beyond any weight") << lider << liderFrame(QString(400, u'9'));
+        QTest::newRow("lider two signs") << lider << liderFrame(QStringLiteral("+-5"));
+        QTest::newRow("lider sign alone") << lider << liderFrame(QStringLiteral(" - "));
+        QTest::newRow("digitron letter among the digits") << int(ScaleModel::Digitron) << QStringLiteral("S01x345\r");
+    }
+    void fixed_weight_text_must_be_a_plain_number()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, text);
+        fixed(ScaleModel(model));
+        station.automatica = true;
+        for (int i = 0; i < 3; ++i)
+            acquisition->LeituraFixa(text);
+        QVERIFY2(station.gross.isEmpty(), qPrintable(station.gross));
+        QVERIFY(!station.edit2);
+        QCOMPARE(station.confirmPresses, 0);
+    }
+
+    void fixed_weight_text_with_sign_and_blanks_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("gross");
+        QTest::newRow("toledo leading blanks") << int(ScaleModel::Toledo) << toledoFrame(QStringLiteral("  1250")) << "1.250";
+        QTest::newRow("lider plus sign") << int(ScaleModel::Lider) << liderFrame(QStringLiteral(" +12,345")) << "12.345";
+        QTest::newRow("lider minus sign") << int(ScaleModel::Lider) << liderFrame(QStringLiteral(" -0,500")) << "-0.500";
+        QTest::newRow("lider whole kilograms") << int(ScaleModel::Lider) << liderFrame(QStringLiteral("   15")) << "15.000";
+        QTest::newRow("digitron point in the field") << int(ScaleModel::Digitron) << QStringLiteral("S12.345\r") << "12.345";
+        QTest::newRow("digitron minus sign") << int(ScaleModel::Digitron) << QStringLiteral("S-00500\r") << "-0.500";
+    }
+    void fixed_weight_text_with_sign_and_blanks()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, text);
+        QFETCH(QString, gross);
+        fixed(ScaleModel(model));
+        acquisition->LeituraFixa(text);
+        QCOMPARE(station.gross, gross);
+    }
+
+    // A load is weighed once: after the confirm has disarmed the scale, frames the routine cannot
+    // read must not arm it again, or the same load would be weighed twice.
+    void malformed_frames_do_not_rearm_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("noise");
+        QTest::newRow("generic, garbage") << int(ScaleModel::Generic) << kGarbage;
+        QTest::newRow("generic, letters in the weight") << int(ScaleModel::Generic) << QStringLiteral("M01a.345\r\n");
+        QTest::newRow("toledo, garbage") << int(ScaleModel::Toledo) << kGarbage;
+        QTest::newRow("toledo, letters in the weight") << int(ScaleModel::Toledo) << toledoFrame(QStringLiteral("01a345"), u'M');
+        QTest::newRow("toledo, stable but empty") << int(ScaleModel::Toledo) << QStringLiteral("\x02" "0S0\r");
+        QTest::newRow("lider, garbage") << int(ScaleModel::Lider) << kGarbage;
+        QTest::newRow("lider, letters in the weight") << int(ScaleModel::Lider) << liderFrame(QStringLiteral("1x,25"), u'M');
+        QTest::newRow("digitron, garbage") << int(ScaleModel::Digitron) << kGarbage;
+        QTest::newRow("digitron, no digits") << int(ScaleModel::Digitron) << QStringLiteral("M------\r");
+    }
+    void malformed_frames_do_not_rearm()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, noise);
+        const auto m = ScaleModel(model);
+        if (m == ScaleModel::Generic)
+            generic();
+        else
+            fixed(m);
+        station.automatica = true;
+        station.confirmDisarms = true;
+        auto feed = [&](const QString& text) {
+            if (m == ScaleModel::Generic)
+                acquisition->ComDataPacketBalancaPacket(text);
+            else
+                acquisition->LeituraFixa(text);
+        };
+        // The load leaves (a light moving reading), a new one arrives and is weighed.
+        feed(frame(m, 0.4, false));
+        feed(frame(m, 12.345, true));
+        feed(frame(m, 12.345, true));
+        QCOMPARE(station.confirmPresses, 1);
+        QVERIFY(!station.Nova_Pesagem);
+
+        feed(noise);
+        feed(noise);
+        QVERIFY(!station.Nova_Pesagem);
+        feed(frame(m, 12.345, true));
+        feed(frame(m, 12.345, true));
+        QCOMPARE(station.confirmPresses, 1);
+
+        feed(frame(m, 0.4, false)); // a readable reading of the load leaving arms again
+        QVERIFY(station.Nova_Pesagem);
+    }
+
+    void generic_malformed_frame_does_not_rearm_after_a_light_reading_data()
+    {
+        QTest::addColumn<bool>("pesando");
+        QTest::newRow("weighing open") << true;
+        QTest::newRow("idle") << false;
+    }
+    void generic_malformed_frame_does_not_rearm_after_a_light_reading()
+    {
+        QFETCH(bool, pesando);
+        generic();
+        station.Pesando = pesando;
+        station.PesoMinimoBalanca = 1.0;
+        acquisition->ComDataPacketBalancaPacket(frame(ScaleModel::Generic, 0.4, false));
+        QVERIFY(station.Nova_Pesagem);
+        station.Nova_Pesagem = false; // confirmed by hand meanwhile
+        acquisition->ComDataPacketBalancaPacket(kGarbage);
+        QVERIFY(!station.Nova_Pesagem);
     }
 };
 
