@@ -5,8 +5,10 @@
 namespace korva::control {
 
 // Whether the database accepts the user name and password: a second connection to the server
-// and database of the named connection is opened with them and closed at once. The password
-// goes only to the server's authentication; it is not kept, logged or shown.
+// and database of the named connection is opened with them and closed at once. Only a password
+// the server has checked counts: an empty password, or a role the server lets in whatever
+// password is given, is refused. The password goes only to the server's authentication; it is
+// not kept, logged or shown.
 bool credentialsAccepted(const QString& user, const QString& password,
                          const QString& databaseName = QStringLiteral("Data_Base"));
 

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using namespace korva;
@@ -32,6 +33,41 @@ qint64 roleOid(const QString& role)
     db::Query query(QStringLiteral("SELECT oid::bigint FROM pg_roles WHERE rolname = :r"));
     query.bind(QStringLiteral("r"), role);
     return query.scalar().toLongLong();
+}
+
+// Sets an environment variable for the lifetime of the object and restores the previous state.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
+    {
+        qputenv(m_name, value);
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_had)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+// Shows the dialog modally, as its callers do, and types into it once it is up.
+template <typename Dialog, typename Typing>
+int execTyping(Dialog& dialog, Typing typing)
+{
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        typing();
+    });
+    return dialog.exec();
 }
 
 bool showActive(QWidget& window)
@@ -71,6 +107,12 @@ private Q_SLOTS:
         QTest::newRow("password case matters") << "supervisor" << "SUPERVISOR" << false;
         QTest::newRow("unknown user") << "ninguem" << "x" << false;
         QTest::newRow("empty user") << "" << "" << false;
+        QTest::newRow("empty password") << "supervisor" << "" << false;
+        // The cluster lets its administrator in by operating-system account without asking for a
+        // password: a typed password was never checked, so it must not count.
+        QTest::newRow("administrator, any password") << "korva_admin" << "qualquer" << false;
+        QTest::newRow("administrator typed in capitals") << "KORVA_ADMIN" << "qualquer" << false;
+        QTest::newRow("role without login") << "korva_user" << "korva_user" << false;
     }
     void the_server_decides_on_the_credentials()
     {
@@ -81,6 +123,74 @@ private Q_SLOTS:
         // The check leaves no connection behind.
         for (const QString& name : QSqlDatabase::connectionNames())
             QVERIFY2(!name.startsWith(QStringLiteral("Database_Login")), qPrintable(name));
+    }
+
+    void an_empty_password_never_comes_from_the_environment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<bool>("passwordFile");
+        QTest::newRow("PGPASSWORD") << QByteArray("PGPASSWORD") << false;
+        QTest::newRow("password file") << QByteArray("PGPASSFILE") << true;
+    }
+    void an_empty_password_never_comes_from_the_environment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(bool, passwordFile);
+        QTemporaryFile file;
+        QByteArray value = "supervisor";
+        if (passwordFile) {
+            QVERIFY(file.open());
+            file.write("*:*:*:supervisor:supervisor\n");
+            file.flush();
+            value = file.fileName().toLocal8Bit();
+        }
+        EnvironmentOverride environment(variable.constData(), value);
+        QVERIFY(!control::credentialsAccepted(QStringLiteral("supervisor"), QString()));
+        QVERIFY(!control::credentialsAccepted(QStringLiteral("supervisor"), QStringLiteral("errada")));
+        QVERIFY(control::credentialsAccepted(QStringLiteral("supervisor"), QStringLiteral("supervisor")));
+    }
+
+    void release_login_refuses_the_administrator_typed_with_any_password()
+    {
+        control::TF_LoginLiberacaoPesagemDesossa login;
+        const int result = execTyping(login, [&] {
+            login.Edit1->selectAll();
+            QTest::keyClicks(login.Edit1, QStringLiteral("korva_admin"));
+            QTest::keyClick(login.Edit1, Qt::Key_Tab);
+            QTest::keyClicks(login.Edit2, QStringLiteral("qualquer"));
+            QTest::keyClick(login.Edit2, Qt::Key_Return);
+        });
+        QCOMPARE(result, int(QDialog::Accepted)); // OK closes the dialog either way
+        QVERIFY(!login.Conected);
+        QVERIFY(login.Username.isEmpty());
+        QCOMPARE(login.UserCode, qint64(0));
+    }
+
+    void release_login_with_an_empty_password_refuses_although_the_station_has_one()
+    {
+        EnvironmentOverride environment("PGPASSWORD", "operador");
+        control::TF_LoginLiberacaoPesagemDesossa login;
+        execTyping(login, [&] {
+            QCOMPARE(login.Edit1->text(), QStringLiteral("operador"));
+            QTest::keyClick(login.Edit2, Qt::Key_Return);
+        });
+        QVERIFY(!login.Conected);
+    }
+
+    void credential_check_refuses_the_administrator_and_stays_open()
+    {
+        ScriptedOperator scripted;
+        control::TF_VerificaSenha check;
+        QVERIFY(showActive(check));
+        check.Usuario->setFocus();
+        check.Usuario->selectAll();
+        QTest::keyClicks(check.Usuario, QStringLiteral("korva_admin"));
+        QTest::keyClick(check.Usuario, Qt::Key_Return);
+        QTest::keyClicks(check.Senha, QStringLiteral("qualquer"));
+        QTest::keyClick(check.Senha, Qt::Key_Return);
+        QVERIFY(!check.Conectou);
+        QVERIFY(check.isVisible());
+        QCOMPARE(scripted.texts(), QStringList{QString::fromUtf8("Senha e usuário não combinam !")});
     }
 
     void release_login_returns_the_accepted_user_and_its_code()
