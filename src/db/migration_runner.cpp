@@ -12,6 +12,39 @@
 #include <QSqlError>
 
 namespace korva::db {
+namespace {
+
+// The session lock that makes migration runs on one database take turns; any constant works as
+// long as every run uses the same one.
+constexpr qint64 kMigrationLock = 0x6b6f7276614d6967; // "korvaMig"
+
+// Holds the migration lock of the connection's session while it lives.
+class MigrationLock {
+public:
+    explicit MigrationLock(const QSqlDatabase& connection) : m_connection(connection)
+    {
+        Query(m_connection, QStringLiteral("SELECT pg_advisory_lock(:key)"))
+            .bind(QStringLiteral("key"), kMigrationLock)
+            .exec();
+    }
+    ~MigrationLock()
+    {
+        try {
+            Query(m_connection, QStringLiteral("SELECT pg_advisory_unlock(:key)"))
+                .bind(QStringLiteral("key"), kMigrationLock)
+                .exec();
+        } catch (const DbError&) {
+            // A lost session has released its locks already.
+        }
+    }
+    MigrationLock(const MigrationLock&) = delete;
+    MigrationLock& operator=(const MigrationLock&) = delete;
+
+private:
+    QSqlDatabase m_connection;
+};
+
+} // namespace
 
 QList<ScriptFile> readScripts(const QString& folder)
 {
@@ -60,6 +93,8 @@ QStringList MigrationRunner::apply(const QList<ScriptFile>& migrations,
                                    const std::function<void(const QString&)>& progress)
 {
     static const QRegularExpression numbered(QStringLiteral(R"(^\d{4}_[a-z0-9_]+\.sql$)"));
+    // Another run may be applying the same migrations: the history is read only after it ended.
+    const MigrationLock lock(m_connection);
     ensureHistoryTable();
 
     QHash<QString, QString> recorded;

@@ -17,6 +17,8 @@ QList<ScriptFile> readScripts(const QString& folder);
 
 // Applies numbered migrations in order, each in its own transaction, recording name and checksum
 // in public.schema_migrations. A recorded migration whose file has changed since is refused.
+// Runs on one database take turns (a session advisory lock), so concurrent runs apply each
+// migration once.
 class MigrationRunner {
 public:
     explicit MigrationRunner(const QSqlDatabase& connection);

@@ -4,6 +4,8 @@
 #include "test_database.h"
 #include "test_registry.h"
 
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 using korva::db::DbError;
@@ -73,6 +75,60 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT count(*) FROM pg_namespace WHERE nspname = 't_ok'"), 1);
         QCOMPARE(count("SELECT count(*) FROM pg_namespace WHERE nspname = 't_bad'"), 0);
         QCOMPARE(count("SELECT count(*) FROM schema_migrations WHERE name = '9002_bad.sql'"), 0);
+    }
+
+    // Two runs that start together on separate sessions: each migration is applied by exactly one
+    // of them and neither fails, whether or not the history table exists yet.
+    void concurrent_runs_apply_each_migration_once_data()
+    {
+        QTest::addColumn<bool>("historyExists");
+        QTest::newRow("history table present") << true;
+        QTest::newRow("history table still missing") << false;
+    }
+    void concurrent_runs_apply_each_migration_once()
+    {
+        QFETCH(bool, historyExists);
+        if (!historyExists)
+            Query(m_connection, "DROP TABLE public.schema_migrations").exec();
+        const QList<ScriptFile> files{
+            {"9001_slow.sql", "CREATE SCHEMA t_mig; CREATE TABLE t_mig.runs (migration int);"
+                              "SELECT pg_sleep(0.3); INSERT INTO t_mig.runs VALUES (1);"},
+            {"9002_more.sql", "INSERT INTO t_mig.runs VALUES (2);"},
+        };
+        const korva::db::ConnectionSettings settings = m_database->adminSettings();
+        QSemaphore ready;
+        QSemaphore go;
+        struct Outcome {
+            QStringList applied;
+            QString failure;
+        };
+        Outcome outcomes[2];
+        auto run = [&](Outcome& outcome, const QString& connectionName) {
+            try {
+                QSqlDatabase connection = korva::db::openConnection(settings, connectionName);
+                ready.release();
+                go.acquire();
+                outcome.applied = MigrationRunner(connection).apply(files);
+            } catch (const DbError& error) {
+                outcome.failure = error.message();
+            }
+            korva::db::closeConnection(connectionName);
+        };
+        std::unique_ptr<QThread> first(QThread::create(run, std::ref(outcomes[0]), QStringLiteral("race-1")));
+        std::unique_ptr<QThread> second(QThread::create(run, std::ref(outcomes[1]), QStringLiteral("race-2")));
+        first->start();
+        second->start();
+        QVERIFY(ready.tryAcquire(2, 10000));
+        go.release(2);
+        QVERIFY(first->wait(30000) && second->wait(30000));
+
+        QVERIFY2(outcomes[0].failure.isEmpty(), qPrintable(outcomes[0].failure));
+        QVERIFY2(outcomes[1].failure.isEmpty(), qPrintable(outcomes[1].failure));
+        QStringList together = outcomes[0].applied + outcomes[1].applied;
+        together.sort();
+        QCOMPARE(together, QStringList({"9001_slow.sql", "9002_more.sql"}));
+        QCOMPARE(count("SELECT count(*) FROM t_mig.runs"), 2);
+        QCOMPARE(count("SELECT count(*) FROM schema_migrations WHERE name LIKE '900%'"), 2);
     }
 
     void refuses_unnumbered_names()
