@@ -6,8 +6,10 @@
 namespace korva::db {
 
 // Where and as whom to connect. Read from a libpq-style URL
+// "postgresql://USER@HOST:PORT/DBNAME" (an IPv6 host in brackets: [::1]) or
 // "postgresql://USER@/DBNAME?host=/socket/dir&port=5432"; a password given in the URL is kept
-// but never printed by toUrl().
+// but never printed by toUrl(). fromUrl throws DbError, without the password, for an address it
+// cannot read whole: a bad port, an open bracket, a parameter other than host, port, user, dbname.
 struct ConnectionSettings {
     QString database;
     QString host;

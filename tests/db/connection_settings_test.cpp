@@ -23,6 +23,12 @@ private Q_SLOTS:
                                                     << "db.plant" << 6432 << "op" << "s@cret";
         QTest::newRow("user in query") << "postgresql:///erp?host=/tmp&user=ana&port=5433" << "erp" << "/tmp"
                                        << 5433 << "ana" << "";
+        QTest::newRow("ipv6 loopback with port") << "postgresql://op@[::1]:6432/erp" << "erp" << "::1" << 6432
+                                                 << "op" << "";
+        QTest::newRow("ipv6 without port") << "postgresql://op:pw@[fe80::1:2]/erp" << "erp" << "fe80::1:2" << 5432
+                                           << "op" << "pw";
+        QTest::newRow("no port keeps the default") << "postgresql://db.plant/erp" << "erp" << "db.plant" << 5432
+                                                   << "" << "";
     }
     void parses()
     {
@@ -45,7 +51,41 @@ private Q_SLOTS:
         QCOMPARE(again.database, settings.database);
     }
 
-    void refuses_other_schemes() { QVERIFY_THROWS_EXCEPTION(korva::db::DbError, ConnectionSettings::fromUrl("mysql://x/y")); }
+    void ipv6_host_round_trips()
+    {
+        const ConnectionSettings settings = ConnectionSettings::fromUrl("postgresql://op@[::1]:6432/erp");
+        QCOMPARE(settings.toUrl(), QString("postgresql://op@[::1]:6432/erp"));
+        QCOMPARE(ConnectionSettings::fromUrl(settings.toUrl()).host, QString("::1"));
+    }
+
+    // Malformed addresses are refused with a reason, never read as something else, and the
+    // refusal does not repeat the password.
+    void refuses_malformed_urls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("other scheme") << "mysql://x/y" << "postgresql://";
+        QTest::newRow("port not a number") << "postgresql://op:secret@db:abc/erp" << "porta";
+        QTest::newRow("port out of range") << "postgresql://op:secret@db:70000/erp" << "porta";
+        QTest::newRow("empty port") << "postgresql://op:secret@db:/erp" << "porta";
+        QTest::newRow("port zero in query") << "postgresql://op:secret@/erp?host=/tmp&port=0" << "porta";
+        QTest::newRow("ipv6 without brackets") << "postgresql://op:secret@::1/erp" << "colchetes";
+        QTest::newRow("unclosed bracket") << "postgresql://op:secret@[::1/erp" << "]";
+        QTest::newRow("text after bracket") << "postgresql://op:secret@[::1]x/erp" << "IPv6";
+        QTest::newRow("unsupported parameter") << "postgresql://op:secret@db/erp?sslmode=require" << "sslmode";
+    }
+    void refuses_malformed_urls()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, reason);
+        try {
+            ConnectionSettings::fromUrl(url);
+            QFAIL("a malformed address was accepted");
+        } catch (const korva::db::DbError& error) {
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains("secret"), qPrintable(error.message()));
+        }
+    }
 };
 
 KORVA_TEST(ConnectionSettingsTest)
