@@ -1,4 +1,5 @@
 // korva: the command-line tool of plant IT and developers.
+#include "command_arguments.h"
 #include "db/connection_settings.h"
 #include "db/db_error.h"
 #include "db/migration_runner.h"
@@ -11,6 +12,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <functional>
 
 using korva::db::ClusterError;
 using korva::db::ConnectionSettings;
@@ -18,6 +20,8 @@ using korva::db::DbError;
 using korva::db::PrivateCluster;
 
 namespace {
+
+constexpr int kUsageExit = 2;
 
 QTextStream& out()
 {
@@ -31,40 +35,32 @@ QTextStream& err()
     return stream;
 }
 
-int usage()
-{
-    err() << "usage: korva db up | down | status | url | migrate [--url URL] | seed NAME [--url URL] | reset\n"
-             "       korva sim ...   (device simulators; korva sim --help)\n"
-             "\n"
-             "  up       create the private cluster and the korva database if missing, start it,\n"
-             "           apply pending migrations and print the connection string\n"
-             "  down     stop the private cluster\n"
-             "  status   tell whether the private cluster exists and runs\n"
-             "  url      print the connection string of the private cluster\n"
-             "  migrate  apply pending migrations (to the private cluster or to --url)\n"
-             "  seed     load a data set (demo) into the database (private cluster or --url)\n"
-             "  reset    drop the korva database and make it anew with migrations and the demo plant\n"
-             "\n"
-             "The private cluster lives in var/ of the checkout, or in $KORVA_VAR.\n";
-    return 2;
-}
+const char* const kUsage =
+    "usage: korva COMMAND ...\n"
+    "\n"
+    "  db    the private PostgreSQL cluster, migrations and data sets (korva db --help)\n"
+    "  sim   device simulators for commissioning, training and tests (korva sim --help)\n";
 
-QString optionValue(const QStringList& args, const QString& name)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
-}
+// One `korva db` command: what it takes and what it does.
+struct DbCommand {
+    QString name;
+    QString synopsis;
+    QString brief;
+    QString more;
+    QStringList valueOptions;
+    int positionalCount;
+    std::function<int(const CommandArguments&)> run;
+};
 
 PrivateCluster privateCluster()
 {
     return PrivateCluster(PrivateCluster::defaultVarDir(QStringLiteral(KORVA_SOURCE_DIR)));
 }
 
-ConnectionSettings targetSettings(const QStringList& args)
+ConnectionSettings targetSettings(const CommandArguments& args)
 {
-    const QString url = optionValue(args, QStringLiteral("--url"));
-    if (!url.isEmpty())
-        return ConnectionSettings::fromUrl(url);
+    if (args.has(QStringLiteral("--url")))
+        return ConnectionSettings::fromUrl(args.value(QStringLiteral("--url")));
     const PrivateCluster cluster = privateCluster();
     if (!cluster.isRunning())
         throw ClusterError(QStringLiteral("The private cluster is not running: start it with `korva db up`, "
@@ -112,48 +108,159 @@ void seed(const ConnectionSettings& settings, const QString& name)
     });
 }
 
-void up()
+// The private cluster, running, with the korva database; tells where it lives when that is not
+// where one would look first.
+PrivateCluster startedCluster()
 {
-    PrivateCluster cluster = privateCluster();
+    const PrivateCluster::Location location = PrivateCluster::locate(QStringLiteral(KORVA_SOURCE_DIR));
+    if (!location.note.isEmpty())
+        err() << "korva: " << location.note << Qt::endl;
+    PrivateCluster cluster(location.folder);
     cluster.initialize();
     cluster.start();
+    return cluster;
+}
+
+int up(const CommandArguments&)
+{
+    PrivateCluster cluster = startedCluster();
     cluster.createDatabase(QString::fromLatin1(PrivateCluster::kDatabase));
     migrate(cluster.adminSettings());
     out() << cluster.adminSettings().toUrl() << Qt::endl;
+    return 0;
+}
+
+int reset(const CommandArguments&)
+{
+    PrivateCluster cluster = startedCluster();
+    cluster.dropDatabase(QString::fromLatin1(PrivateCluster::kDatabase));
+    cluster.createDatabase(QString::fromLatin1(PrivateCluster::kDatabase));
+    migrate(cluster.adminSettings());
+    seed(cluster.adminSettings(), QStringLiteral("demo"));
+    out() << cluster.adminSettings().toUrl() << Qt::endl;
+    return 0;
+}
+
+int down(const CommandArguments&)
+{
+    privateCluster().stop();
+    out() << "stopped" << Qt::endl;
+    return 0;
+}
+
+int status(const CommandArguments&)
+{
+    const PrivateCluster::Status status = privateCluster().status();
+    out() << status.text << Qt::endl;
+    return status.serving ? 0 : 3;
+}
+
+const QList<DbCommand>& dbCommands()
+{
+    static const QList<DbCommand> commands{
+        {QStringLiteral("up"), QStringLiteral("up"),
+         QStringLiteral("create the private cluster and the korva database if missing, start it,\n"
+                        "apply pending migrations and print the connection string"),
+         QStringLiteral("A cluster whose configuration is not korva's is not started."), {}, 0, up},
+        {QStringLiteral("down"), QStringLiteral("down"), QStringLiteral("stop the private cluster"), QString(), {}, 0,
+         down},
+        {QStringLiteral("status"), QStringLiteral("status"),
+         QStringLiteral("tell whether the private cluster exists, is korva's and runs"),
+         QStringLiteral("Exit status 0 only when it runs with korva's configuration."), {}, 0, status},
+        {QStringLiteral("dir"), QStringLiteral("dir"), QStringLiteral("print the folder of the private cluster"),
+         QString(), {}, 0,
+         [](const CommandArguments&) {
+             out() << privateCluster().varDir() << Qt::endl;
+             return 0;
+         }},
+        {QStringLiteral("url"), QStringLiteral("url"), QStringLiteral("print the connection string of the private cluster"),
+         QString(), {}, 0,
+         [](const CommandArguments&) {
+             out() << privateCluster().adminSettings().toUrl() << Qt::endl;
+             return 0;
+         }},
+        {QStringLiteral("migrate"), QStringLiteral("migrate [--url URL]"),
+         QStringLiteral("apply pending migrations (to the private cluster or to --url)"),
+         QStringLiteral("Runs on one database take turns."), {QStringLiteral("--url")}, 0,
+         [](const CommandArguments& args) {
+             migrate(targetSettings(args));
+             return 0;
+         }},
+        {QStringLiteral("seed"), QStringLiteral("seed NAME [--url URL]"),
+         QStringLiteral("load a data set (demo) into the database (private cluster or --url)"), QString(),
+         {QStringLiteral("--url")}, 1,
+         [](const CommandArguments& args) {
+             seed(targetSettings(args), args.positional().at(0));
+             return 0;
+         }},
+        {QStringLiteral("reset"), QStringLiteral("reset"),
+         QStringLiteral("drop the korva database and make it anew with migrations and the demo plant"), QString(), {},
+         0, reset},
+    };
+    return commands;
+}
+
+QString indented(const QString& text, int width)
+{
+    return QString(text).replace(u'\n', u'\n' + QString(width, u' '));
+}
+
+QString dbUsage()
+{
+    QStringList synopses;
+    QString briefs;
+    for (const DbCommand& command : dbCommands()) {
+        synopses << command.synopsis;
+        briefs += QStringLiteral("  %1%2\n").arg(command.name, -9).arg(indented(command.brief, 11));
+    }
+    return QStringLiteral("usage: korva db %1\n\n%2\n"
+                          "The private cluster lives in $KORVA_VAR when it is set, else in var/ of the checkout,\n"
+                          "or, when the postgres account cannot reach that (run as root with the checkout in a\n"
+                          "private folder), in a folder of the checkout's own under /var/tmp (korva db dir).\n"
+                          "korva db COMMAND --help tells about one command.\n")
+        .arg(synopses.join(QStringLiteral(" | ")), briefs);
+}
+
+QString commandUsage(const DbCommand& command)
+{
+    const QString sentence = command.brief.left(1).toUpper() + command.brief.mid(1) + u'.';
+    QString usage = QStringLiteral("usage: korva db %1\n\n%2\n").arg(command.synopsis, sentence);
+    if (!command.more.isEmpty())
+        usage += command.more + u'\n';
+    return usage;
+}
+
+int usageError(const QString& command, const QString& reason, const QString& usage)
+{
+    err() << command << ": " << reason << "\n\n" << usage;
+    err().flush();
+    return kUsageExit;
 }
 
 int runDb(const QStringList& args)
 {
-    const QString command = args.value(0);
-    if (command == u"up") {
-        up();
-    } else if (command == u"down") {
-        privateCluster().stop();
-        out() << "stopped" << Qt::endl;
-    } else if (command == u"status") {
-        out() << privateCluster().statusText() << Qt::endl;
-        return privateCluster().isRunning() ? 0 : 3;
-    } else if (command == u"url") {
-        out() << privateCluster().adminSettings().toUrl() << Qt::endl;
-    } else if (command == u"migrate") {
-        migrate(targetSettings(args));
-    } else if (command == u"seed") {
-        if (args.size() < 2 || args.at(1).startsWith(u"--"))
-            return usage();
-        seed(targetSettings(args), args.at(1));
-    } else if (command == u"reset") {
-        PrivateCluster cluster = privateCluster();
-        cluster.initialize();
-        cluster.start();
-        cluster.dropDatabase(QString::fromLatin1(PrivateCluster::kDatabase));
-        cluster.createDatabase(QString::fromLatin1(PrivateCluster::kDatabase));
-        migrate(cluster.adminSettings());
-        seed(cluster.adminSettings(), QStringLiteral("demo"));
-        out() << cluster.adminSettings().toUrl() << Qt::endl;
-    } else {
-        return usage();
+    if (args.isEmpty())
+        return usageError(QStringLiteral("korva db"), QStringLiteral("which command?"), dbUsage());
+    if (CommandArguments::asksForHelp(args.mid(0, 1))) {
+        out() << dbUsage();
+        return 0;
     }
-    return 0;
+    for (const DbCommand& command : dbCommands()) {
+        if (command.name != args.at(0))
+            continue;
+        const QString usage = commandUsage(command);
+        const QStringList words = args.mid(1);
+        if (CommandArguments::asksForHelp(words)) {
+            out() << usage;
+            return 0;
+        }
+        try {
+            return command.run(CommandArguments(words, command.valueOptions, command.positionalCount));
+        } catch (const UsageError& error) {
+            return usageError(QStringLiteral("korva db ") + command.name, error.reason(), usage);
+        }
+    }
+    return usageError(QStringLiteral("korva db"), QStringLiteral("unknown command \"%1\"").arg(args.at(0)), dbUsage());
 }
 
 } // namespace
@@ -163,11 +270,19 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     try {
-        if (args.value(0) == u"db")
+        if (args.isEmpty())
+            return usageError(QStringLiteral("korva"), QStringLiteral("which command?"),
+                              QString::fromLatin1(kUsage));
+        if (args.at(0) == u"db")
             return runDb(args.mid(1));
-        if (args.value(0) == u"sim")
+        if (args.at(0) == u"sim")
             return runSim(app, args.mid(1));
-        return usage();
+        if (CommandArguments::asksForHelp(args.mid(0, 1))) {
+            out() << kUsage;
+            return 0;
+        }
+        return usageError(QStringLiteral("korva"), QStringLiteral("unknown command \"%1\"").arg(args.at(0)),
+                          QString::fromLatin1(kUsage));
     } catch (const ClusterError& error) {
         err() << "korva: " << QString::fromLocal8Bit(error.what()) << Qt::endl;
     } catch (const DbError& error) {

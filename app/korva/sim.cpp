@@ -35,8 +35,52 @@ const char* kUsage =
     "                        [--command CODE]\n"
     "       korva sim reader --pty [--start TEXT] [--stop TEXT] [--script FILE]\n"
     "       korva sim printer [--port 9100] [--dir DIR]\n"
+    "TCP simulators listen on 127.0.0.1 (port 0: any free port); each prints where it listens.\n"
     "Scale commands (script or stdin): load KG [FRAMES], remove, settle FRAMES, noise KG,\n"
     "garbage [FRAMES], pause, resume, wait MS, quit. Reader: each line is a barcode.\n";
+
+// The options each simulator takes.
+const QHash<QString, QStringList>& deviceOptions()
+{
+    static const QHash<QString, QStringList> options{
+        {QStringLiteral("scale"),
+         {QStringLiteral("tcp"), QStringLiteral("pty"), QStringLiteral("model"), QStringLiteral("interval"),
+          QStringLiteral("script"), QStringLiteral("stable-char"), QStringLiteral("unstable-char"),
+          QStringLiteral("command")}},
+        {QStringLiteral("reader"),
+         {QStringLiteral("pty"), QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("script")}},
+        {QStringLiteral("printer"), {QStringLiteral("port"), QStringLiteral("dir")}},
+    };
+    return options;
+}
+
+int usageError(const QString& reason)
+{
+    err() << "korva sim: " << reason << "\n\n" << kUsage;
+    err().flush();
+    return 2;
+}
+
+// Why the command line does not fit the device; empty when it does.
+QString misfit(const QString& device, const QCommandLineParser& options)
+{
+    for (const QString& name : options.optionNames()) {
+        if (!deviceOptions().value(device).contains(name))
+            return QStringLiteral("the %1 simulator has no option --%2").arg(device, name);
+    }
+    for (const QString& name : {QStringLiteral("tcp"), QStringLiteral("port")}) {
+        bool ok = false;
+        const uint port = options.value(name).toUInt(&ok);
+        if (options.isSet(name) && (!ok || port > 65535))
+            return QStringLiteral("--%1 needs a port number from 0 to 65535").arg(name);
+    }
+    bool ok = false;
+    if (options.isSet(QStringLiteral("interval")) && options.value(QStringLiteral("interval")).toUInt(&ok) == 0)
+        return QStringLiteral("--interval needs a number of milliseconds");
+    if (options.positionalArguments().size() > 1)
+        return QStringLiteral("unexpected argument \"%1\"").arg(options.positionalArguments().at(1));
+    return QString();
+}
 
 // Where the simulated device writes and what it hears back.
 class Wire : public QObject {
@@ -58,7 +102,7 @@ public:
                 });
             }
         });
-        if (!m_server.listen(QHostAddress::Any, port)) {
+        if (!m_server.listen(QHostAddress::LocalHost, port)) {
             err() << "korva sim: cannot listen on port " << port << ": " << m_server.errorString() << "\n";
             return false;
         }
@@ -106,10 +150,7 @@ bool openWire(Wire& wire, const QCommandLineParser& options)
 {
     if (options.isSet(QStringLiteral("tcp")))
         return wire.openTcp(quint16(options.value(QStringLiteral("tcp")).toUInt()));
-    if (options.isSet(QStringLiteral("pty")))
-        return wire.openPty();
-    err() << kUsage;
-    return false;
+    return wire.openPty();
 }
 
 char charOption(const QCommandLineParser& options, const QString& name, char fallback)
@@ -127,6 +168,8 @@ int runScale(QCoreApplication& app, const QCommandLineParser& options)
     }
     const StabilityChars chars{charOption(options, QStringLiteral("stable-char"), 'S'),
                                charOption(options, QStringLiteral("unstable-char"), 'M')};
+    if (options.isSet(QStringLiteral("tcp")) == options.isSet(QStringLiteral("pty")))
+        return usageError(QStringLiteral("the scale simulator needs either --tcp PORT or --pty"));
     ScaleSimulator scale(*model, chars);
     Wire wire;
     if (!openWire(wire, options))
@@ -156,10 +199,8 @@ int runScale(QCoreApplication& app, const QCommandLineParser& options)
 
 int runReader(QCoreApplication& app, const QCommandLineParser& options)
 {
-    if (!options.isSet(QStringLiteral("pty"))) {
-        err() << kUsage;
-        return 2;
-    }
+    if (!options.isSet(QStringLiteral("pty")))
+        return usageError(QStringLiteral("the reader simulator needs --pty"));
     Wire wire;
     if (!wire.openPty())
         return 1;
@@ -181,7 +222,7 @@ int runPrinter(QCoreApplication& app, const QCommandLineParser& options)
         out() << "job " << path << " (" << size << " bytes)\n";
         out().flush();
     });
-    if (!sink.listen(QHostAddress::Any, quint16(options.value(QStringLiteral("port")).toUInt()))) {
+    if (!sink.listen(QHostAddress::LocalHost, quint16(options.value(QStringLiteral("port")).toUInt()))) {
         err() << "korva sim: cannot listen: " << sink.errorString() << "\n";
         return 1;
     }
@@ -210,19 +251,26 @@ int runSim(QCoreApplication& app, const QStringList& args)
         {QStringLiteral("port"), QStringLiteral("Printer TCP port."), QStringLiteral("port"), QStringLiteral("9100")},
         {QStringLiteral("dir"), QStringLiteral("Printer job folder."), QStringLiteral("dir"), QStringLiteral("var/printer")},
     });
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out() << kUsage;
+        out().flush();
+        return 0;
+    }
     QStringList argv = args;
     argv.prepend(QStringLiteral("korva-sim"));
-    if (!options.parse(argv)) {
-        err() << "korva sim: " << options.errorText() << "\n" << kUsage;
-        return 2;
-    }
+    if (!options.parse(argv))
+        return usageError(options.errorText());
     const QString device = options.positionalArguments().value(0);
+    if (device.isEmpty())
+        return usageError(QStringLiteral("which device?"));
+    if (!deviceOptions().contains(device))
+        return usageError(QStringLiteral("unknown device \"%1\"").arg(device));
+    const QString problem = misfit(device, options);
+    if (!problem.isEmpty())
+        return usageError(problem);
     if (device == QStringLiteral("scale"))
         return runScale(app, options);
     if (device == QStringLiteral("reader"))
         return runReader(app, options);
-    if (device == QStringLiteral("printer"))
-        return runPrinter(app, options);
-    err() << kUsage;
-    return 2;
+    return runPrinter(app, options);
 }

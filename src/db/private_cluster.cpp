@@ -3,13 +3,20 @@
 #include "db/db_error.h"
 #include "db/query.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QUuid>
 #include <QVersionNumber>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korva::db {
@@ -18,6 +25,8 @@ namespace {
 constexpr auto kServerAccount = "postgres";
 constexpr int kPort = 5432;
 constexpr int kMaxSocketPath = 107;
+constexpr auto kSetupPrefix = "pgdata.setup-";
+constexpr int kSetupLockWaitMs = 300000;
 
 QString findBinDir()
 {
@@ -43,6 +52,106 @@ QString currentAccount()
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
 }
 
+bool runningAsRoot() { return geteuid() == 0; }
+
+const passwd* serverAccount() { return getpwnam(kServerAccount); }
+
+QStringList asServerAccount(const QStringList& command)
+{
+    if (!runningAsRoot())
+        return command;
+    return QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QString::fromLatin1(kServerAccount),
+                       QStringLiteral("--")}
+           + command;
+}
+
+bool serverAccountPasses(const QStringList& testArguments)
+{
+    QProcess probe;
+    const QStringList command = asServerAccount(QStringList{QStringLiteral("test")} + testArguments);
+    probe.start(command.first(), command.mid(1));
+    return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+QString nearestExisting(QString path)
+{
+    while (!QFileInfo::exists(path))
+        path = QFileInfo(path).absolutePath();
+    return path;
+}
+
+// Whether the server's account can get to `folder` (or, when it does not exist yet, to the
+// folder it would be made in). Only a question when run as root: otherwise the server runs as
+// the invoking account.
+bool serverAccountReaches(const QString& folder)
+{
+    if (!runningAsRoot() || serverAccount() == nullptr)
+        return true;
+    return serverAccountPasses({QStringLiteral("-x"), nearestExisting(folder)});
+}
+
+QString fallbackFolderFor(const QString& checkout)
+{
+    const QString canonical = QFileInfo(checkout).canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash((canonical.isEmpty() ? checkout : canonical).toUtf8(),
+                                                     QCryptographicHash::Sha1)
+                                .toHex()
+                                .left(10);
+    return QStringLiteral("/var/tmp/korva-") + QString::fromLatin1(hash);
+}
+
+// The fallback folder sits in a folder everybody may write to: one made there by someone else
+// (or a link) is not used.
+void refuseFolderOfAnotherAccount(const QString& folder)
+{
+    struct stat info {};
+    if (lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        throw ClusterError(QStringLiteral("%1 exists but is not a folder of this account; the private cluster "
+                                          "will not use it. Remove it or set KORVA_VAR to another folder.")
+                               .arg(folder));
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString& path, const QString& text, QIODevice::OpenMode mode)
+{
+    // Rewriting an existing file keeps its owner: the files initdb made stay the server's.
+    QFile file(path);
+    if (!file.open(mode | QIODevice::Text) || file.write(text.toUtf8()) < 0)
+        throw ClusterError(QStringLiteral("Cannot write %1.").arg(path));
+}
+
+QString hbaText()
+{
+    return QStringLiteral("# TYPE  DATABASE  USER          METHOD\n"
+                          "local   all       %1   peer map=korva_admins\n"
+                          "local   all       all           scram-sha-256\n")
+        .arg(QString::fromLatin1(PrivateCluster::kAdminRole));
+}
+
+// Every line of the map makes an operating-system account (named, not a pattern) korva_admin.
+bool identIsOurs(const QString& text)
+{
+    for (const QString& line : text.split(u'\n')) {
+        const QString content = line.section(u'#', 0, 0).simplified();
+        if (content.isEmpty())
+            continue;
+        const QStringList fields = content.split(u' ');
+        if (fields.size() != 3 || fields[0] != u"korva_admins" || fields[1].startsWith(u'/')
+            || fields[2] != QString::fromLatin1(PrivateCluster::kAdminRole))
+            return false;
+    }
+    return true;
+}
+
+bool processIsAlive(qint64 pid) { return pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
 } // namespace
 
 PrivateCluster::PrivateCluster(const QString& varDir)
@@ -50,13 +159,23 @@ PrivateCluster::PrivateCluster(const QString& varDir)
 {
 }
 
-QString PrivateCluster::defaultVarDir(const QString& checkout)
+PrivateCluster::Location PrivateCluster::locate(const QString& checkout)
 {
     const QString fromEnv = qEnvironmentVariable("KORVA_VAR");
-    return fromEnv.isEmpty() ? QDir(checkout).filePath(QStringLiteral("var")) : fromEnv;
+    if (!fromEnv.isEmpty())
+        return {fromEnv, QString()};
+    const QString inCheckout = QDir(checkout).filePath(QStringLiteral("var"));
+    if (serverAccountReaches(inCheckout))
+        return {inCheckout, QString()};
+    const QString fallback = fallbackFolderFor(checkout);
+    refuseFolderOfAnotherAccount(fallback);
+    return {fallback, QStringLiteral("The postgres account cannot reach %1 (a private folder), so the private "
+                                     "cluster of this checkout lives in %2. Set KORVA_VAR to choose another "
+                                     "folder.")
+                          .arg(inCheckout, fallback)};
 }
 
-bool PrivateCluster::runningAsRoot() const { return geteuid() == 0; }
+QString PrivateCluster::dataDir() const { return m_var + QStringLiteral("/pgdata"); }
 
 QString PrivateCluster::socketDir() const { return m_var + QStringLiteral("/run"); }
 
@@ -73,90 +192,135 @@ QString PrivateCluster::binary(const QString& name) const
     return path;
 }
 
-QString PrivateCluster::runAsServerAccount(const QStringList& command, bool mustSucceed) const
+PrivateCluster::Run PrivateCluster::runAsServerAccount(const QStringList& command) const
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(m_var);
-    if (runningAsRoot()) {
-        process.start(QStringLiteral("runuser"),
-                      QStringList{QStringLiteral("-u"), QString::fromLatin1(kServerAccount), QStringLiteral("--")}
-                          + command);
-    } else {
-        process.start(command.first(), command.mid(1));
-    }
+    process.setWorkingDirectory(QFileInfo::exists(m_var) ? m_var : QDir::rootPath());
+    const QStringList full = asServerAccount(command);
+    process.start(full.first(), full.mid(1));
     if (!process.waitForStarted(10000))
         throw ClusterError(QStringLiteral("Could not run %1: %2").arg(command.first(), process.errorString()));
     process.waitForFinished(120000);
-    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    if (mustSucceed && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0))
-        throw ClusterError(QStringLiteral("%1 failed:\n%2").arg(QFileInfo(command.first()).fileName(), output));
-    return output;
+    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            QString::fromLocal8Bit(process.readAll()).trimmed()};
+}
+
+QString PrivateCluster::runAsServerAccountOrThrow(const QStringList& command) const
+{
+    const Run run = runAsServerAccount(command);
+    if (!run.succeeded)
+        throw ClusterError(QStringLiteral("%1 failed:\n%2").arg(QFileInfo(command.first()).fileName(), run.output));
+    return run.output;
+}
+
+// Makes the folder and the parents it lacks, open to every account for traversal so that the
+// server's account reaches what is inside. Only a folder made here for the server is given to
+// the server's account; folders that were already there are left as they are.
+void PrivateCluster::makeFolder(const QString& path, bool forServer) const
+{
+    if (QFileInfo::exists(path))
+        return;
+    QStringList missing;
+    for (QString at = path; !QFileInfo::exists(at); at = QFileInfo(at).absolutePath())
+        missing.prepend(at);
+    for (const QString& folder : std::as_const(missing)) {
+        const QByteArray name = QFile::encodeName(folder);
+        if ((mkdir(name.constData(), 0755) != 0 && errno != EEXIST) || chmod(name.constData(), 0755) != 0)
+            throw ClusterError(QStringLiteral("Cannot create the folder %1: is its parent writable? "
+                                              "Set KORVA_VAR to a writable folder.")
+                                   .arg(folder));
+    }
+    if (!forServer || !runningAsRoot())
+        return;
+    const passwd* account = serverAccount();
+    if (account == nullptr || chown(QFile::encodeName(path).constData(), account->pw_uid, account->pw_gid) != 0)
+        throw ClusterError(QStringLiteral("Cannot give %1 to the postgres account (is the postgres account "
+                                          "there? apt-get install postgresql-15 creates it).")
+                               .arg(path));
+}
+
+void PrivateCluster::checkServerAccountCanUse(const QString& folder) const
+{
+    if (!runningAsRoot())
+        return;
+    if (serverAccountPasses({QStringLiteral("-x"), folder, QStringLiteral("-a"), QStringLiteral("-w"), folder}))
+        return;
+    throw ClusterError(QStringLiteral("The postgres account cannot use %1: the server refuses to run as root and "
+                                      "runs as postgres, which needs every parent folder to be traversable and "
+                                      "this folder to be writable. korva changes the owner only of folders it "
+                                      "makes itself. Set KORVA_VAR to a folder outside private folders (for "
+                                      "example /var/tmp/korva), or give %1 to postgres.")
+                           .arg(folder));
 }
 
 void PrivateCluster::prepareFolders() const
 {
-    for (const QString& sub : {QStringLiteral("pgdata"), QStringLiteral("run"), QStringLiteral("log")}) {
-        if (!QDir().mkpath(m_var + u'/' + sub))
-            throw ClusterError(QStringLiteral("Cannot create the folder %1/%2: is %1 writable? "
-                                              "Set KORVA_VAR to a writable folder.")
-                                   .arg(m_var, sub));
-    }
     if ((socketDir() + QStringLiteral("/.s.PGSQL.5432")).size() > kMaxSocketPath)
         throw ClusterError(QStringLiteral("The socket path under %1 is longer than the %2 characters a Unix "
                                           "socket allows. Set KORVA_VAR to a shorter folder.")
                                .arg(m_var)
                                .arg(kMaxSocketPath));
-    if (!runningAsRoot())
-        return;
-    QProcess chown;
-    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QString::fromLatin1(kServerAccount) + u':'
-                                                                     + QString::fromLatin1(kServerAccount),
-                                           m_var});
-    chown.waitForFinished();
-    if (chown.exitCode() != 0)
-        throw ClusterError(QStringLiteral("Cannot give %1 to the postgres account (is the postgres account "
-                                          "there? apt-get install postgresql-15 creates it).")
-                               .arg(m_var));
-    QProcess probe;
-    probe.start(QStringLiteral("runuser"), {QStringLiteral("-u"), QString::fromLatin1(kServerAccount),
-                                            QStringLiteral("--"), QStringLiteral("test"), QStringLiteral("-w"),
-                                            m_var + QStringLiteral("/pgdata")});
-    probe.waitForFinished();
-    if (probe.exitCode() != 0)
-        throw ClusterError(QStringLiteral("The postgres account cannot reach %1: the server refuses to run as "
-                                          "root and runs as postgres, which needs every parent folder to be "
-                                          "traversable. Set KORVA_VAR to a folder outside private folders, "
-                                          "for example /var/tmp/korva.")
-                               .arg(m_var));
+    makeFolder(m_var, false);
+    makeFolder(socketDir(), true);
+    makeFolder(QFileInfo(logFile()).absolutePath(), true);
+    checkServerAccountCanUse(socketDir());
+    checkServerAccountCanUse(QFileInfo(logFile()).absolutePath());
 }
 
-bool PrivateCluster::isInitialized() const
+bool PrivateCluster::isInitialized() const { return QFileInfo::exists(dataDir() + QStringLiteral("/PG_VERSION")); }
+
+// A pgdata folder with files but without a cluster is somebody's data: it is not replaced.
+void PrivateCluster::refuseForeignDataFolder() const
 {
-    return QFileInfo::exists(m_var + QStringLiteral("/pgdata/PG_VERSION"));
+    const QDir data(dataDir());
+    if (data.exists() && !data.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        throw ClusterError(QStringLiteral("%1 holds files but no PostgreSQL cluster; korva leaves it alone. "
+                                          "Remove it, or set KORVA_VAR to another folder.")
+                               .arg(dataDir()));
+}
+
+// Set-up folders of runs that ended before moving theirs into place.
+void PrivateCluster::removeAbandonedSetups() const
+{
+    const QDir var(m_var);
+    const QString prefix = QString::fromLatin1(kSetupPrefix);
+    for (const QString& name : var.entryList({prefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!processIsAlive(name.mid(prefix.size()).toLongLong()))
+            QDir(var.filePath(name)).removeRecursively();
+    }
 }
 
 void PrivateCluster::initialize()
 {
-    if (isInitialized()) {
-        prepareFolders();
-        return;
-    }
     prepareFolders();
-    runAsServerAccount({binary(QStringLiteral("initdb")), QStringLiteral("-D"), m_var + QStringLiteral("/pgdata"),
-                        QStringLiteral("-U"), QString::fromLatin1(kAdminRole), QStringLiteral("--encoding=UTF8"),
-                        QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--auth=peer"),
-                        QStringLiteral("--no-instructions")});
-    writeConfiguration();
+    QLockFile setupLock(m_var + QStringLiteral("/setup.lock"));
+    setupLock.setStaleLockTime(0); // a slow initdb is no reason to take over; a dead holder is
+    if (!setupLock.tryLock(kSetupLockWaitMs))
+        throw ClusterError(QStringLiteral("Another korva is setting up the cluster in %1 (%2 is locked).")
+                               .arg(m_var, setupLock.fileName()));
+    if (isInitialized())
+        return;
+    refuseForeignDataFolder();
+    removeAbandonedSetups();
+
+    // initdb and the configuration go to a folder of this run; only a complete cluster takes the
+    // place of pgdata, so a run cut short leaves nothing that could start with other settings.
+    const QString staging = m_var + u'/' + QString::fromLatin1(kSetupPrefix) + QString::number(getpid());
+    QDir(staging).removeRecursively();
+    makeFolder(staging, true);
+    runAsServerAccountOrThrow({binary(QStringLiteral("initdb")), QStringLiteral("-D"), staging,
+                               QStringLiteral("-U"), QString::fromLatin1(kAdminRole),
+                               QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                               QStringLiteral("--auth=peer"), QStringLiteral("--no-instructions")});
+    writeConfiguration(staging);
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dataDir()).constData()) != 0)
+        throw ClusterError(QStringLiteral("Cannot move the new cluster from %1 to %2: %3")
+                               .arg(staging, dataDir(), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-void PrivateCluster::writeConfiguration() const
+void PrivateCluster::writeConfiguration(const QString& data) const
 {
-    const QString data = m_var + QStringLiteral("/pgdata");
-    const bool fast = qEnvironmentVariable("KORVA_DB_FAST") == u"1";
-    QFile conf(data + QStringLiteral("/postgresql.conf"));
-    if (!conf.open(QIODevice::Append | QIODevice::Text))
-        throw ClusterError(QStringLiteral("Cannot write %1.").arg(conf.fileName()));
     QString settings = QStringLiteral("\n# korva private cluster\n"
                                       "listen_addresses = ''\n"
                                       "unix_socket_directories = '%1'\n"
@@ -167,33 +331,52 @@ void PrivateCluster::writeConfiguration() const
                                       "shared_buffers = '64MB'\n")
                            .arg(socketDir())
                            .arg(kPort);
-    if (fast)
+    if (qEnvironmentVariable("KORVA_DB_FAST") == u"1")
         settings += QStringLiteral("fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
-    conf.write(settings.toUtf8());
-    conf.close();
+    writeText(data + QStringLiteral("/postgresql.conf"), settings, QIODevice::Append);
+    writeText(data + QStringLiteral("/pg_hba.conf"), hbaText(), QIODevice::WriteOnly | QIODevice::Truncate);
 
-    QFile hba(data + QStringLiteral("/pg_hba.conf"));
-    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw ClusterError(QStringLiteral("Cannot write %1.").arg(hba.fileName()));
-    hba.write(QStringLiteral("# TYPE  DATABASE  USER          METHOD\n"
-                             "local   all       %1   peer map=korva_admins\n"
-                             "local   all       all           scram-sha-256\n")
-                  .arg(QString::fromLatin1(kAdminRole))
-                  .toUtf8());
-    hba.close();
-
-    QFile ident(data + QStringLiteral("/pg_ident.conf"));
-    if (!ident.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw ClusterError(QStringLiteral("Cannot write %1.").arg(ident.fileName()));
     QStringList accounts{QStringLiteral("root"), QString::fromLatin1(kServerAccount), currentAccount()};
     accounts.removeDuplicates();
     QString map = QStringLiteral("# MAPNAME      SYSTEM-USERNAME  PG-USERNAME\n");
-    for (const QString& account : accounts)
+    for (const QString& account : std::as_const(accounts))
         map += QStringLiteral("korva_admins  %1  %2\n").arg(account, QString::fromLatin1(kAdminRole));
-    ident.write(map.toUtf8());
-    ident.close();
-    if (runningAsRoot())
-        prepareFolders(); // the files written above belong to root until handed over again
+    writeText(data + QStringLiteral("/pg_ident.conf"), map, QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+// The value the server would use, as the server itself reads its configuration files.
+QString PrivateCluster::serverSetting(const QString& name) const
+{
+    const Run run = runAsServerAccount({binary(QStringLiteral("postgres")), QStringLiteral("-D"), dataDir(),
+                                        QStringLiteral("-C"), name});
+    if (!run.succeeded)
+        throw ClusterError(QStringLiteral("the server cannot read its configuration: %1").arg(run.output));
+    return run.output;
+}
+
+QString PrivateCluster::configurationProblem() const
+{
+    const QList<QPair<QString, QString>> expected{
+        {QStringLiteral("listen_addresses"), QString()},
+        {QStringLiteral("unix_socket_directories"), socketDir()},
+        {QStringLiteral("port"), QString::number(kPort)},
+        {QStringLiteral("hba_file"), dataDir() + QStringLiteral("/pg_hba.conf")},
+        {QStringLiteral("ident_file"), dataDir() + QStringLiteral("/pg_ident.conf")},
+    };
+    try {
+        for (const auto& [name, value] : expected) {
+            const QString actual = serverSetting(name);
+            if (actual != value)
+                return QStringLiteral("%1 is '%2' instead of '%3'").arg(name, actual, value);
+        }
+    } catch (const ClusterError& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    if (readText(dataDir() + QStringLiteral("/pg_hba.conf")) != hbaText())
+        return QStringLiteral("pg_hba.conf admits other logins than korva's");
+    if (!identIsOurs(readText(dataDir() + QStringLiteral("/pg_ident.conf"))))
+        return QStringLiteral("pg_ident.conf maps other accounts than korva's");
+    return QString();
 }
 
 bool PrivateCluster::isRunning() const
@@ -201,16 +384,26 @@ bool PrivateCluster::isRunning() const
     if (!isInitialized())
         return false;
     QProcess process;
-    const QStringList command{binary(QStringLiteral("pg_ctl")), QStringLiteral("status"), QStringLiteral("-D"),
-                              m_var + QStringLiteral("/pgdata")};
-    if (runningAsRoot())
-        process.start(QStringLiteral("runuser"),
-                      QStringList{QStringLiteral("-u"), QString::fromLatin1(kServerAccount), QStringLiteral("--")}
-                          + command);
-    else
-        process.start(command.first(), command.mid(1));
+    const QStringList command = asServerAccount(
+        {binary(QStringLiteral("pg_ctl")), QStringLiteral("status"), QStringLiteral("-D"), dataDir()});
+    process.start(command.first(), command.mid(1));
     process.waitForFinished();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+PrivateCluster::Status PrivateCluster::status() const
+{
+    if (!isInitialized())
+        return {false, QStringLiteral("not created (%1)").arg(m_var)};
+    const QString problem = configurationProblem();
+    if (!problem.isEmpty())
+        return {false, QStringLiteral("not usable: the cluster in %1 does not have korva's configuration (%2)")
+                           .arg(dataDir(), problem)};
+    if (!isRunning())
+        return {false, QStringLiteral("stopped (%1)").arg(m_var)};
+    if (!QFileInfo::exists(socketDir() + QStringLiteral("/.s.PGSQL.%1").arg(kPort)))
+        return {false, QStringLiteral("running, but without its socket in %1").arg(socketDir())};
+    return {true, QStringLiteral("running, socket in %1").arg(socketDir())};
 }
 
 QString PrivateCluster::logTail(int lines) const
@@ -224,13 +417,23 @@ QString PrivateCluster::logTail(int lines) const
 
 void PrivateCluster::start()
 {
+    if (!isInitialized())
+        throw ClusterError(QStringLiteral("There is no cluster in %1: make it with `korva db up`.").arg(m_var));
+    const QString problem = configurationProblem();
+    if (!problem.isEmpty())
+        throw ClusterError(QStringLiteral("The cluster in %1 does not have korva's configuration (%2), so korva "
+                                          "does not start it: it may be left from an interrupted set-up or "
+                                          "changed by hand. Stop it (korva db down), then remove %1 to have "
+                                          "`korva db up` make it anew (its data is lost), or set KORVA_VAR to "
+                                          "another folder.")
+                               .arg(dataDir(), problem));
     if (isRunning())
         return;
     prepareFolders();
     try {
-        runAsServerAccount({binary(QStringLiteral("pg_ctl")), QStringLiteral("start"), QStringLiteral("-w"),
-                            QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-D"),
-                            m_var + QStringLiteral("/pgdata"), QStringLiteral("-l"), logFile()});
+        runAsServerAccountOrThrow({binary(QStringLiteral("pg_ctl")), QStringLiteral("start"), QStringLiteral("-w"),
+                                   QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-D"), dataDir(),
+                                   QStringLiteral("-l"), logFile()});
     } catch (const ClusterError&) {
         throw ClusterError(QStringLiteral("The PostgreSQL server failed to start. Last lines of %1:\n%2")
                                .arg(logFile(), logTail()));
@@ -241,9 +444,8 @@ void PrivateCluster::stop()
 {
     if (!isRunning())
         return;
-    runAsServerAccount({binary(QStringLiteral("pg_ctl")), QStringLiteral("stop"), QStringLiteral("-w"),
-                        QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-D"),
-                        m_var + QStringLiteral("/pgdata")});
+    runAsServerAccountOrThrow({binary(QStringLiteral("pg_ctl")), QStringLiteral("stop"), QStringLiteral("-w"),
+                               QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-D"), dataDir()});
 }
 
 ConnectionSettings PrivateCluster::adminSettings(const QString& database) const
@@ -292,14 +494,6 @@ void PrivateCluster::dropDatabase(const QString& name)
         Query(connection, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(QString(name).remove(u'"')))
             .exec();
     });
-}
-
-QString PrivateCluster::statusText() const
-{
-    if (!isInitialized())
-        return QStringLiteral("not created (%1)").arg(m_var);
-    return isRunning() ? QStringLiteral("running, socket in %1").arg(socketDir())
-                       : QStringLiteral("stopped (%1)").arg(m_var);
 }
 
 } // namespace korva::db

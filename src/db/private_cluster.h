@@ -18,6 +18,10 @@ public:
 // (var/ or $KORVA_VAR), listening only on a Unix socket. The administrator role korva_admin
 // logs in by peer authentication (the invoking account, root or postgres); every other role
 // by scram-sha-256. Run as root, the server runs as the postgres account.
+//
+// A cluster is made in a folder of its own and moved into place only once fully configured,
+// and its configuration is checked before every start: a cluster that does not listen where
+// and as this class configures it is never started.
 class PrivateCluster {
 public:
     static constexpr auto kAdminRole = "korva_admin";
@@ -25,30 +29,57 @@ public:
 
     explicit PrivateCluster(const QString& varDir);
 
-    // The folder from $KORVA_VAR, or var/ under the given checkout.
-    static QString defaultVarDir(const QString& checkout);
+    // Where the private cluster of a checkout lives: $KORVA_VAR when set; otherwise var/ of the
+    // checkout, unless the server's account cannot reach it (run as root with the checkout in a
+    // private folder): then a folder of that checkout's own under /var/tmp, and `note` says so.
+    struct Location {
+        QString folder;
+        QString note;
+    };
+    static Location locate(const QString& checkout);
+    static QString defaultVarDir(const QString& checkout) { return locate(checkout).folder; }
+
+    struct Status {
+        bool serving = false;   // running with our configuration, its socket in place
+        QString text;
+    };
 
     bool isInitialized() const;
     bool isRunning() const;
+    Status status() const;
 
-    void initialize();          // initdb and our configuration; no-op when already done
-    void start();               // no-op when running
+    void initialize();          // makes and configures the cluster; no-op when it exists
+    void start();               // refuses a cluster whose configuration is not ours; no-op when running
     void stop();                // no-op when stopped
     void createDatabase(const QString& name);   // no-op when it exists
     void dropDatabase(const QString& name);     // no-op when it does not exist
 
+    // Why the cluster's configuration is not the one initialize() writes; empty when it is.
+    QString configurationProblem() const;
+
+    QString varDir() const { return m_var; }
+    QString dataDir() const;
     QString socketDir() const;
     QString logFile() const;
     ConnectionSettings adminSettings(const QString& database = QString::fromLatin1(kDatabase)) const;
-    QString statusText() const;
 
 private:
+    struct Run {
+        bool succeeded = false;
+        QString output;
+    };
+
     QString binary(const QString& name) const;
-    QString runAsServerAccount(const QStringList& command, bool mustSucceed = true) const;
+    Run runAsServerAccount(const QStringList& command) const;
+    QString runAsServerAccountOrThrow(const QStringList& command) const;
+    QString serverSetting(const QString& name) const;
     void prepareFolders() const;
-    void writeConfiguration() const;
+    void makeFolder(const QString& path, bool forServer) const;
+    void checkServerAccountCanUse(const QString& folder) const;
+    void refuseForeignDataFolder() const;
+    void removeAbandonedSetups() const;
+    void writeConfiguration(const QString& data) const;
     QString logTail(int lines = 15) const;
-    bool runningAsRoot() const;
 
     QString m_var;
     QString m_binDir;
