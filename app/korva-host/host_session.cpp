@@ -4,6 +4,8 @@
 #include "db/query.h"
 #include "host/host_handle.h"
 
+#include <QRegularExpression>
+
 using korva::db::DbError;
 using korva::db::Query;
 
@@ -11,10 +13,20 @@ namespace {
 
 QString connectionName() { return QString::fromLatin1(korva::host::kHostConnectionPrefix); }
 
+// The server tells these in its own language: English or Portuguese are recognised.
+bool isMissingDatabase(const QString& reason)
+{
+    static const QRegularExpression missing(
+        QStringLiteral(R"((database ".*" does not exist)|(banco de dados ".*" não existe))"));
+    return missing.match(reason).hasMatch();
+}
+
 bool isAuthenticationFailure(const QString& reason)
 {
-    return reason.contains(QStringLiteral("password authentication failed"))
-           || reason.contains(QStringLiteral("does not exist")) || reason.contains(QStringLiteral("no password"));
+    static const QRegularExpression refused(QStringLiteral(
+        R"((password authentication failed)|(role ".*" does not exist)|(no password supplied)|)"
+        R"((autenticação do tipo password falhou)|(role ".*" não existe)|(nenhuma senha))"));
+    return refused.match(reason).hasMatch();
 }
 
 } // namespace
@@ -34,6 +46,9 @@ void HostSession::open(const Login& login)
     try {
         m_connection = korva::db::openConnection(settings, connectionName());
     } catch (const DbError& error) {
+        // The server tells a missing database only to a login it accepted.
+        if (isMissingDatabase(error.message()))
+            throw DbError(QStringLiteral("O banco de dados \"%1\" não existe no servidor.").arg(settings.database));
         if (isAuthenticationFailure(error.message()))
             throw DbError(QStringLiteral("Usuário ou senha inválidos."));
         throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(error.message()));

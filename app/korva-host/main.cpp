@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
+#include <optional>
 
 using korva::db::DbError;
 
@@ -23,7 +25,46 @@ struct Options {
     QString library;
 };
 
-Options parseOptions(const QApplication& app)
+// A command line or setting that cannot be used: the reason, told before anything starts.
+struct OptionError {
+    QString reason;
+};
+
+int wholeNumber(const QString& option, const QString& text, int from, int to, const QString& expected)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < from || value > to)
+        throw OptionError{QStringLiteral("%1 \"%2\" is not valid: %3.").arg(option, text, expected)};
+    return value;
+}
+
+korva::db::ConnectionSettings serverFrom(const QString& url)
+{
+    try {
+        if (!url.isEmpty())
+            return korva::db::ConnectionSettings::fromUrl(url);
+        return korva::db::PrivateCluster(korva::db::PrivateCluster::defaultVarDir(QStringLiteral(KORVA_SOURCE_DIR)))
+            .adminSettings();
+    } catch (const DbError& error) {
+        throw OptionError{error.message()};
+    } catch (const korva::db::ClusterError& error) {
+        throw OptionError{QString::fromLocal8Bit(error.what())};
+    }
+}
+
+// KORVA_PASSWORD, taken out of the environment so that nothing the host loads or starts can
+// read it there.
+std::optional<QString> takePasswordFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("KORVA_PASSWORD"))
+        return std::nullopt;
+    const QString password = qEnvironmentVariable("KORVA_PASSWORD");
+    qunsetenv("KORVA_PASSWORD");
+    return password;
+}
+
+Options parseOptions(const QApplication& app, const std::optional<QString>& password)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -46,26 +87,26 @@ Options parseOptions(const QApplication& app)
     const QCommandLineOption modeless({QStringLiteral("modeless")}, QStringLiteral("Open the module modelessly."));
     parser.addOptions({url, user, company, language, library, modeless});
     parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        throw OptionError{QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first())};
 
     Options options;
-    QString dbUrl = parser.value(url);
-    if (dbUrl.isEmpty())
-        dbUrl = qEnvironmentVariable("KORVA_DB_URL");
-    if (dbUrl.isEmpty()) {
-        const korva::db::PrivateCluster cluster(
-            korva::db::PrivateCluster::defaultVarDir(QStringLiteral(KORVA_SOURCE_DIR)));
-        options.server = cluster.adminSettings();
-    } else {
-        options.server = korva::db::ConnectionSettings::fromUrl(dbUrl);
-    }
-    options.login.user = parser.isSet(user) ? parser.value(user) : qEnvironmentVariable("KORVA_LOGIN_USER");
+    const QString dbUrl = parser.isSet(url) ? parser.value(url) : qEnvironmentVariable("KORVA_DB_URL");
+    if (parser.isSet(url) && dbUrl.trimmed().isEmpty())
+        throw OptionError{QStringLiteral("--url is empty.")};
+    options.server = serverFrom(dbUrl);
+    if (parser.isSet(user) && parser.value(user).trimmed().isEmpty())
+        throw OptionError{QStringLiteral("--user is empty: give the name of a database user.")};
+    options.login.user = parser.isSet(user) ? parser.value(user).trimmed() : qEnvironmentVariable("KORVA_LOGIN_USER");
     if (options.login.user.isEmpty())
         options.login.user = QStringLiteral("operador");
-    options.login.company = parser.value(company).toInt();
-    options.login.language = parser.value(language).toInt();
-    options.interactive = !(parser.isSet(user) && qEnvironmentVariableIsSet("KORVA_PASSWORD"));
+    options.login.company = wholeNumber(QStringLiteral("--company"), parser.value(company), 1, 999999,
+                                        QStringLiteral("a company code is a whole number from 1 to 999999"));
+    options.login.language = wholeNumber(QStringLiteral("--language"), parser.value(language), 1, 3,
+                                         QStringLiteral("1 (Portuguese), 2 (Spanish) or 3 (English)"));
+    options.interactive = !(parser.isSet(user) && password.has_value());
     if (!options.interactive)
-        options.login.password = qEnvironmentVariable("KORVA_PASSWORD");
+        options.login.password = *password;
     options.modal = !parser.isSet(modeless);
     options.library = parser.isSet(library) ? parser.value(library)
                                             : QCoreApplication::applicationDirPath() + QStringLiteral("/libkorva_desossa.so");
@@ -107,7 +148,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korva-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("KORVA"));
-    Options options = parseOptions(app);
+    const std::optional<QString> password = takePasswordFromEnvironment();
+    Options options;
+    try {
+        options = parseOptions(app, password);
+    } catch (const OptionError& error) {
+        std::fprintf(stderr, "korva-host: %s\nkorva-host --help tells the options.\n", qPrintable(error.reason));
+        return 2;
+    }
 
     HostSession session(options.server);
     if (!logIn(session, options))
