@@ -40,7 +40,7 @@ public:
     ~TDataModule_Library() override;
 
     LibraryDatabase Database1;
-    LanguageDispatcher siLangDispatcher_Main;
+    services::LanguageDispatcher siLangDispatcher_Main;
 
     // Loads the translation of Qt's own texts from the host executable's folder, when present.
     void DataModuleCreate();

@@ -13,6 +13,8 @@
 
 namespace korva::host {
 
+using namespace korva::services;
+
 forms::TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 forms::TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 forms::TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;

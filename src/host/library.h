@@ -11,10 +11,12 @@ class TF_PesquisaGlobal5Report;
 namespace korva::entry_list {
 class TF_PesagemDesossa;
 }
+namespace korva::services {
+class TF_Erro;
+}
 
 namespace korva::host {
 
-class TF_Erro;
 class TDataModule_Library;
 
 // The library-wide objects, in the order they are created when the library loads.
@@ -22,7 +24,7 @@ extern forms::TF_PesquisaGlobal* F_PesquisaGlobal;
 extern forms::TF_PesquisaGlobal2* F_PesquisaGlobal2;
 extern forms::TF_PesquisaGlobal5* F_PesquisaGlobal5;
 extern forms::TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
-extern TF_Erro* F_Erro;
+extern services::TF_Erro* F_Erro;
 extern TDataModule_Library* DataModule_Library;
 // The production entry list while it exists.
 extern entry_list::TF_PesagemDesossa* F_PesagemDesossa;

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using namespace korva::host;
+using namespace korva::services;
 using korva::db::DbError;
 using korva::db::Query;
 
