@@ -2,36 +2,73 @@
 
 #include "db/db_error.h"
 #include "db/log.h"
+#include "db/transaction.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
+#include <map>
+#include <vector>
 
 namespace korva::db {
 namespace {
 
-DbError errorOf(const QSqlError& error, const QString& sql)
+QMutex& parkedMutex()
 {
-    QString message = error.databaseText().trimmed();
-    if (message.isEmpty())
-        message = error.driverText().trimmed();
-    if (message.isEmpty())
-        message = error.text().trimmed();
-    const QString marker = Query::markerOf(sql);
-    qCWarning(lcDb).noquote() << "statement failed" << marker << ":" << message;
-    return DbError(message, marker, error.nativeErrorCode());
+    static QMutex mutex;
+    return mutex;
+}
+
+std::map<QString, std::vector<QSqlQuery>>& parked()
+{
+    static std::map<QString, std::vector<QSqlQuery>> byConnection;
+    return byConnection;
+}
+
+DbError failure(const QSqlError& error, const QSqlDatabase& connection, const QString& sql)
+{
+    Transaction::statementFailed(connection);
+    DbError failed = DbError::fromSqlError(error, Query::markerOf(sql));
+    qCWarning(lcDb).noquote() << "statement failed" << failed.loggable();
+    return failed;
 }
 
 } // namespace
 
-Query::Query(const QString& sql, const QString& databaseName) : m_query(database(databaseName))
+void releaseParkedStatements(const QSqlDatabase& connection)
+{
+    std::vector<QSqlQuery> released;
+    {
+        QMutexLocker lock(&parkedMutex());
+        auto found = parked().find(connection.connectionName());
+        if (found == parked().end())
+            return;
+        released = std::move(found->second);
+        parked().erase(found);
+    }
+    // Destroying them deallocates their statements, outside the lock.
+}
+
+Query::Query(const QString& sql, const QString& databaseName)
+    : m_connection(database(databaseName)), m_query(m_connection)
 {
     prepare(sql);
 }
 
-Query::Query(const QSqlDatabase& connection, const QString& sql) : m_query(connection)
+Query::Query(const QSqlDatabase& connection, const QString& sql) : m_connection(connection), m_query(connection)
 {
     prepare(sql);
+}
+
+Query::~Query() { parkIfRefused(); }
+
+void Query::parkIfRefused()
+{
+    if (!Transaction::isAborted(m_connection))
+        return;
+    QMutexLocker lock(&parkedMutex());
+    parked()[m_connection.connectionName()].push_back(std::move(m_query));
 }
 
 void Query::prepare(const QString& sql)
@@ -50,18 +87,23 @@ Query& Query::bind(const QString& name, const QVariant& value)
 // they are.
 Query& Query::exec()
 {
+    if (Transaction::isAborted(m_connection)) {
+        parkIfRefused(); // preparing again would deallocate the previous statement
+        m_query = QSqlQuery(m_connection);
+        m_query.setForwardOnly(true);
+    }
     bool ok = false;
     if (m_bindings.isEmpty()) {
         ok = m_query.exec(m_sql);
     } else {
         if (!m_query.prepare(m_sql))
-            throw errorOf(m_query.lastError(), m_sql);
+            throw failure(m_query.lastError(), m_connection, m_sql);
         for (const auto& [name, value] : std::as_const(m_bindings))
             m_query.bindValue(name, value);
         ok = m_query.exec();
     }
     if (!ok)
-        throw errorOf(m_query.lastError(), m_sql);
+        throw failure(m_query.lastError(), m_connection, m_sql);
     m_executed = true;
     return *this;
 }

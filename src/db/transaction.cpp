@@ -2,56 +2,86 @@
 
 #include "db/db_error.h"
 #include "db/log.h"
+#include "db/query.h"
 
+#include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace korva::db {
 namespace {
 
-QMutex& activeMutex()
+// What the program knows of each connection's transaction.
+struct ConnectionState {
+    bool active = false;
+    bool aborted = false;
+    int savepoints = 0; // open savepoints, for unique names
+};
+
+QMutex& stateMutex()
 {
     static QMutex mutex;
     return mutex;
 }
 
-QSet<QString>& activeConnections()
+QHash<QString, ConnectionState>& states()
 {
-    static QSet<QString> active;
-    return active;
+    static QHash<QString, ConnectionState> byConnection;
+    return byConnection;
 }
 
-void setActive(const QSqlDatabase& connection, bool active)
+template <typename Fn>
+auto withState(const QSqlDatabase& connection, Fn&& fn)
 {
-    QMutexLocker lock(&activeMutex());
-    if (active)
-        activeConnections().insert(connection.connectionName());
-    else
-        activeConnections().remove(connection.connectionName());
+    QMutexLocker lock(&stateMutex());
+    return fn(states()[connection.connectionName()]);
 }
 
 } // namespace
 
 bool Transaction::isActive(const QSqlDatabase& connection)
 {
-    QMutexLocker lock(&activeMutex());
-    return activeConnections().contains(connection.connectionName());
+    return withState(connection, [](ConnectionState& state) { return state.active; });
 }
 
-Transaction::Transaction(const QSqlDatabase& connection) : m_connection(connection)
+void Transaction::statementFailed(const QSqlDatabase& connection)
 {
-    if (isActive(m_connection))
+    withState(connection, [](ConnectionState& state) {
+        if (state.active)
+            state.aborted = true;
+    });
+}
+
+bool Transaction::isAborted(const QSqlDatabase& connection)
+{
+    return withState(connection, [](ConnectionState& state) { return state.aborted; });
+}
+
+Transaction::Transaction(const QSqlDatabase& connection, Nesting nesting) : m_connection(connection)
+{
+    if (isActive(m_connection)) {
+        if (nesting == Savepoint) {
+            const int depth = withState(m_connection, [](ConnectionState& state) { return ++state.savepoints; });
+            m_savepoint = QStringLiteral("korva_savepoint_%1").arg(depth);
+            try {
+                runOnServer(QStringLiteral("SAVEPOINT ") + m_savepoint);
+            } catch (...) {
+                withState(m_connection, [](ConnectionState& state) { return --state.savepoints; });
+                throw;
+            }
+        }
         return;
+    }
     if (!m_connection.transaction())
         throw DbError(m_connection.lastError().text());
     m_owner = true;
-    setActive(m_connection, true);
+    withState(m_connection, [](ConnectionState& state) { state = ConnectionState{true, false, 0}; });
 }
 
 Transaction::~Transaction()
 {
-    if (m_done || !m_owner)
+    if (m_done || (!m_owner && m_savepoint.isEmpty()))
         return;
     try {
         rollback();
@@ -60,24 +90,44 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
+void Transaction::commit() { finish(true); }
+
+void Transaction::rollback() { finish(false); }
+
+void Transaction::runOnServer(const QString& sql)
 {
-    m_done = true;
-    if (!m_owner)
-        return;
-    setActive(m_connection, false);
-    if (!m_connection.commit())
-        throw DbError(m_connection.lastError().text());
+    QSqlQuery query(m_connection);
+    if (!query.exec(sql))
+        throw DbError(query.lastError().databaseText().section(u'\n', 0, 0).trimmed(), {},
+                      query.lastError().nativeErrorCode());
 }
 
-void Transaction::rollback()
+// Ends the scope: the owner ends the server's transaction, a savepoint scope releases or rolls
+// back to its savepoint; either way statements parked while the server refused them can go.
+void Transaction::finish(bool commit)
 {
-    m_done = true;
-    if (!m_owner)
+    if (m_done)
         return;
-    setActive(m_connection, false);
-    if (!m_connection.rollback())
-        throw DbError(m_connection.lastError().text());
+    m_done = true;
+    if (m_owner) {
+        withState(m_connection, [](ConnectionState& state) { state = ConnectionState{}; });
+        const bool ok = commit ? m_connection.commit() : m_connection.rollback();
+        releaseParkedStatements(m_connection);
+        if (!ok)
+            throw DbError(m_connection.lastError().text());
+        return;
+    }
+    if (m_savepoint.isEmpty())
+        return;
+    withState(m_connection, [](ConnectionState& state) { --state.savepoints; });
+    if (commit) {
+        runOnServer(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        return;
+    }
+    runOnServer(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+    withState(m_connection, [](ConnectionState& state) { state.aborted = false; });
+    releaseParkedStatements(m_connection);
+    runOnServer(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
 }
 
 } // namespace korva::db

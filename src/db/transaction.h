@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
 
 namespace korva::db {
 
 // Rolls back unless committed. A transaction opened while another is active on the same
 // connection joins it: committing or dropping the inner one leaves the outer one in charge
 // (hook racks and pallets hold one transaction across several confirmations).
+//
+// A failed statement makes the server refuse everything until the transaction is rolled back,
+// so a joined scope that fails dooms the outer transaction. A scope whose failure the caller
+// survives joins with `Savepoint`: dropping it rolls back to its savepoint only, and the outer
+// transaction goes on.
 class Transaction {
 public:
-    explicit Transaction(const QSqlDatabase& connection);
+    enum Nesting { Join, Savepoint };
+
+    explicit Transaction(const QSqlDatabase& connection, Nesting nesting = Join);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -19,11 +27,19 @@ public:
     bool ownsTransaction() const { return m_owner; }
 
     static bool isActive(const QSqlDatabase& connection);
+    // A statement failed on the connection: while a transaction is active, the server refuses
+    // every statement until the transaction or the innermost savepoint is rolled back.
+    static void statementFailed(const QSqlDatabase& connection);
+    static bool isAborted(const QSqlDatabase& connection);
 
 private:
+    void runOnServer(const QString& sql);
+    void finish(bool commit);
+
     QSqlDatabase m_connection;
     bool m_owner = false;
     bool m_done = false;
+    QString m_savepoint;
 };
 
 } // namespace korva::db

@@ -1,3 +1,4 @@
+#include "db/db_error.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "test_database.h"
@@ -5,6 +6,7 @@
 
 #include <QtTest>
 
+using korva::db::DbError;
 using korva::db::Query;
 using korva::db::Transaction;
 
@@ -15,6 +17,11 @@ class TransactionTest : public QObject {
 
     int rows() { return Query(m_connection, "SELECT count(*) FROM t_tx").scalar().toInt(); }
     void insert() { Query(m_connection, "INSERT INTO t_tx VALUES (1)").exec(); }
+    void failInsert() { Query(m_connection, "INSERT INTO t_tx VALUES (1 / :zero)").bind(":zero", 0).exec(); }
+    int preparedStatements()
+    {
+        return Query(m_connection, "SELECT count(*) FROM pg_prepared_statements").scalar().toInt();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -70,6 +77,126 @@ private Q_SLOTS:
             outer.commit();
         }
         QCOMPARE(rows(), 1);
+    }
+
+    // An inner scope under a savepoint: its failure undoes only its own work and the outer
+    // transaction goes on; its commit keeps its work for the outer one to commit.
+    void survivable_inner_scope_rolls_back_to_its_savepoint()
+    {
+        {
+            Transaction outer(m_connection);
+            insert();
+            try {
+                Transaction inner(m_connection, Transaction::Savepoint);
+                QVERIFY(!inner.ownsTransaction());
+                insert();
+                failInsert();
+                QFAIL("the division by zero did not fail");
+            } catch (const DbError&) {
+            }
+            insert(); // the outer transaction is still usable
+            {
+                Transaction kept(m_connection, Transaction::Savepoint);
+                insert();
+                kept.commit();
+            }
+            {
+                Transaction dropped(m_connection, Transaction::Savepoint);
+                insert();
+                dropped.rollback();
+            }
+            outer.commit();
+        }
+        QCOMPARE(rows(), 3);
+    }
+
+    void nested_savepoints_unwind_one_at_a_time()
+    {
+        {
+            Transaction outer(m_connection);
+            Transaction first(m_connection, Transaction::Savepoint);
+            insert();
+            {
+                Transaction second(m_connection, Transaction::Savepoint);
+                insert();
+                try {
+                    Transaction third(m_connection, Transaction::Savepoint);
+                    failInsert();
+                } catch (const DbError&) {
+                }
+                insert();
+            } // dropped: its two rows go
+            insert();
+            first.commit();
+            outer.commit();
+        }
+        QCOMPARE(rows(), 2);
+    }
+
+    // Without a savepoint a failure inside a joined scope dooms the whole transaction.
+    void joined_scope_failure_aborts_the_outer_transaction()
+    {
+        Transaction outer(m_connection);
+        insert();
+        try {
+            Transaction inner(m_connection);
+            failInsert();
+        } catch (const DbError&) {
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, insert());
+        outer.rollback();
+        QCOMPARE(rows(), 0);
+    }
+
+    void a_savepoint_scope_without_an_outer_transaction_owns_one()
+    {
+        {
+            Transaction only(m_connection, Transaction::Savepoint);
+            QVERIFY(only.ownsTransaction());
+            insert();
+            only.commit();
+        }
+        QCOMPARE(rows(), 1);
+        QVERIFY(!Transaction::isActive(m_connection));
+    }
+
+    // A statement that fails inside a transaction leaves the server refusing every command,
+    // the deallocation of prepared statements included, until the transaction or its savepoint
+    // is rolled back: no prepared statement may outlive that.
+    void failed_statements_leave_no_prepared_statement_behind_data()
+    {
+        QTest::addColumn<bool>("savepoint");
+        QTest::newRow("transaction rolled back") << false;
+        QTest::newRow("rolled back to a savepoint") << true;
+    }
+    void failed_statements_leave_no_prepared_statement_behind()
+    {
+        QFETCH(bool, savepoint);
+        const int before = preparedStatements();
+        {
+            Transaction outer(m_connection);
+            try {
+                Transaction inner(m_connection, savepoint ? Transaction::Savepoint : Transaction::Join);
+                Query alive(m_connection, "SELECT CAST(:a AS integer) + 1");
+                alive.bind(":a", 1).exec();
+                failInsert();
+            } catch (const DbError&) {
+            }
+            if (savepoint) {
+                QCOMPARE(preparedStatements(), before);
+                Query(m_connection, "INSERT INTO t_tx VALUES (:id)").bind(":id", 7).exec();
+                outer.commit();
+            }
+        }
+        QCOMPARE(preparedStatements(), before);
+        QCOMPARE(rows(), savepoint ? 1 : 0);
+    }
+
+    void a_failed_statement_outside_a_transaction_leaves_none_either()
+    {
+        const int before = preparedStatements();
+        QVERIFY_THROWS_EXCEPTION(DbError, failInsert());
+        QCOMPARE(preparedStatements(), before);
     }
 };
 
