@@ -136,6 +136,10 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event); // the edit copies and moves, and changes nothing
+        return;
+    }
     if (OnKeyPress) {
         OnKeyPress(this, key);
         if (key.isNull()) {

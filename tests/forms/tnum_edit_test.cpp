@@ -2,6 +2,7 @@
 #include "platform/formats.h"
 #include "test_registry.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -105,6 +106,41 @@ private Q_SLOTS:
         focus(m_other);
         QVERIFY(!reported);
         QVERIFY(m_other->hasFocus());
+    }
+
+    void read_only_field_refuses_every_typed_key_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("digits at the end") << QStringLiteral("9") << 5;
+        QTest::newRow("digit inside a full decimal part") << QStringLiteral("7") << 3;
+        QTest::newRow("minus toggles no sign") << QStringLiteral("-") << 2;
+        QTest::newRow("separator moves nothing in") << QStringLiteral(",") << 1;
+    }
+    void read_only_field_refuses_every_typed_key()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, cursor);
+        m_edit->setValue(12.34);
+        m_edit->setReadOnly(true);
+        focus(m_edit);
+        m_edit->setCursorPosition(cursor);
+        QTest::keyClicks(m_edit, keys);
+        QTest::keyClick(m_edit, Qt::Key_Backspace);
+        QTest::keyClick(m_edit, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_edit->text(), QStringLiteral("12.34"));
+        QCOMPARE(m_edit->Value(), 12.34);
+    }
+
+    void read_only_field_still_copies()
+    {
+        m_edit->setValue(56.7);
+        m_edit->setReadOnly(true);
+        focus(m_edit);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(m_edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("56.70"));
     }
 
     void decimals_rewrite_the_text()
