@@ -191,9 +191,7 @@ void TF_DetailGrid5::restoreSavedObjects()
         else if (saved.SavedClass == QLatin1String(kMenuItem))
             static_cast<QAction*>(saved.SavedObject)->setEnabled(saved.Enabled);
         else if (saved.SavedClass == QLatin1String(kDataGrid))
-            static_cast<QTableView*>(saved.SavedObject)
-                ->setEditTriggers(saved.ReadOnly ? QAbstractItemView::NoEditTriggers
-                                                 : QAbstractItemView::AllEditTriggers);
+            static_cast<QTableView*>(saved.SavedObject)->setEditTriggers(saved.EditTriggers);
     }
     SavedObjectsCount = 0;
     SaveObjectsNow = false;
@@ -214,7 +212,8 @@ void TF_DetailGrid5::saveObject(QObject* object, const QString& className)
         saved.Enabled = item->isEnabled();
         item->setEnabled(false);
     } else if (auto* grid = qobject_cast<QTableView*>(object)) {
-        saved.ReadOnly = grid->editTriggers() == QAbstractItemView::NoEditTriggers;
+        saved.EditTriggers = grid->editTriggers();
+        saved.ReadOnly = saved.EditTriggers == QAbstractItemView::NoEditTriggers;
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
@@ -299,7 +298,7 @@ void TF_DetailGrid5::ExcluiRegistro(CachedQuery* MTable, bool Pergunta, int Reto
     if (Retorno != kYes)
         return;
     MainTable = MTable;
-    db::Transaction transaction(MainTable->connection());
+    db::Transaction transaction(MainTable->connection(), db::Transaction::Savepoint);
     try {
         MainTable->Delete();
         MainTable->ApplyUpdates();
@@ -319,7 +318,7 @@ void TF_DetailGrid5::Altera() { MainTable->Edit(); }
 
 void TF_DetailGrid5::Grava()
 {
-    db::Transaction transaction(MainTable->connection());
+    db::Transaction transaction(MainTable->connection(), db::Transaction::Savepoint);
     try {
         MainTable->Post();
         MainTable->ApplyUpdates();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -23,6 +24,7 @@ struct TSavedObject {
     QString SavedClass;
     bool Enabled = false;
     bool ReadOnly = false;
+    QAbstractItemView::EditTriggers EditTriggers; // a grid's own triggers, given back with ReadOnly
     std::function<void()> OnShow;
     std::function<void()> OnEnter;
     std::function<void()> OnExit;

@@ -1,6 +1,7 @@
 #include "db/connection_settings.h"
 #include "db/databases.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "forms/cached_query.h"
 #include "forms/exit_handling.h"
 #include "forms/tf_detail_grid5.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -165,6 +167,37 @@ private Q_SLOTS:
         QCOMPARE(m_query->RecordCount(), 1);
     }
 
+    // A screen saving inside a transaction its caller holds (a hook rack, a pallet): a refused
+    // save is corrected and saved again, and the caller's transaction keeps everything.
+    void failed_save_inside_the_callers_transaction_can_be_corrected()
+    {
+        korva::test::ScriptedOperator scripted;
+        ItemScreen screen;
+        bool stillOpen = false;
+        {
+            korva::db::Transaction outer(m_connection);
+            Query(m_connection, QStringLiteral("INSERT INTO dg5_item VALUES (:id, :nome)"))
+                .bind(QStringLiteral("id"), 7)
+                .bind(QStringLiteral("nome"), QStringLiteral("Cupim"))
+                .exec();
+            whileShowing(screen, [&] {
+                typeInto(screen.Edit_Id, QStringLiteral("1")); // the key exists already
+                typeInto(screen.Edit_Nome, QStringLiteral("Fraldinha"));
+                screen.B_Grava->click();
+                stillOpen = screen.isVisible();
+                typeInto(screen.Edit_Id, QStringLiteral("3"));
+                screen.Edit_Nome->setFocus();
+                screen.B_Grava->click();
+            });
+            screen.NovoRegistro(m_query.get());
+            outer.commit();
+        }
+        QVERIFY(stillOpen);
+        QCOMPARE(m_reported.size(), 1);
+        QCOMPARE(storedName(3), QVariant(QStringLiteral("Fraldinha")));
+        QCOMPARE(storedName(7), QVariant(QStringLiteral("Cupim")));
+    }
+
     void closing_with_changes_asks_to_save_data()
     {
         QTest::addColumn<Answer>("answer");
@@ -269,6 +302,35 @@ private Q_SLOTS:
         screen.NovoRegistro(m_query.get());
         QVERIFY(screen.B_Novo->isEnabled() && screen.B_Grava->isEnabled() && screen.Grava1->isEnabled());
         QCOMPARE(screen.SavedObjectsCount, 0);
+    }
+
+    void read_only_display_gives_the_grid_its_own_edit_triggers_back_data()
+    {
+        using Triggers = QAbstractItemView::EditTriggers;
+        QTest::addColumn<int>("flags");
+        QTest::newRow("double click and edit key") << int(Triggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed));
+        QTest::newRow("selected click only") << int(Triggers(QAbstractItemView::SelectedClicked));
+        QTest::newRow("read-only grid") << int(Triggers(QAbstractItemView::NoEditTriggers));
+    }
+    void read_only_display_gives_the_grid_its_own_edit_triggers_back()
+    {
+        using Triggers = QAbstractItemView::EditTriggers;
+        QFETCH(int, flags);
+        const Triggers triggers(flags);
+        restrict(1);
+        korva::test::ScriptedOperator scripted;
+        ItemScreen screen;
+        auto* grid = new QTableView(screen.clientArea());
+        screen.clientArea()->layout()->addWidget(grid);
+        grid->setEditTriggers(triggers);
+        Triggers whileShown = triggers;
+        whileShowing(screen, [&] { whileShown = grid->editTriggers(); });
+        screen.AlteraRegistro(m_query.get());
+        QCOMPARE(whileShown, Triggers(QAbstractItemView::NoEditTriggers));
+
+        whileShowing(screen, [] {});
+        screen.NovoRegistro(m_query.get());
+        QCOMPARE(grid->editTriggers(), triggers);
     }
 
     void english_texts_follow_the_language()
