@@ -5,28 +5,9 @@
 #include "db/query.h"
 #include "forms/sql_clauses.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace korva::forms {
-namespace {
-
-[[noreturn]] void fail(const QSqlQuery& query, const QString& sql)
-{
-    QString message = query.lastError().databaseText().trimmed();
-    if (message.isEmpty())
-        message = query.lastError().text();
-    throw db::DbError(message, db::Query::markerOf(sql), query.lastError().nativeErrorCode());
-}
-
-void run(QSqlQuery& query, const QString& sql)
-{
-    if (!query.exec())
-        fail(query, sql);
-}
-
-} // namespace
 
 CachedQuery::CachedQuery(QObject* parent)
     : QAbstractTableModel(parent), m_databaseName(QString::fromLatin1(db::kDataBase))
@@ -53,29 +34,41 @@ void CachedQuery::setUpdateTable(const QString& table, const QStringList& keyFie
     m_keyFields = keyFields;
 }
 
+QVariant CachedQuery::boundValue(const QString& name) const
+{
+    const QString key = name.startsWith(u':') ? name : u':' + name;
+    for (const auto& [bound, value] : m_bindings)
+        if (bound == key)
+            return value;
+    return {};
+}
+
+// The rows are read completely before the previous ones go, so a statement the server refuses
+// leaves the query as it was.
 void CachedQuery::Open()
 {
-    Close();
     const QString sql = statement();
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query, sql);
+    db::Query query(connection(), sql);
     for (const auto& [name, value] : std::as_const(m_bindings))
         if (sql.contains(name))
-            query.bindValue(name, value);
-    run(query, sql);
-    beginResetModel();
+            query.bind(name, value);
+    query.exec();
+    QStringList fields;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
-        m_fields << record.fieldName(i);
+        fields << record.fieldName(i);
+    QList<Row> rows;
     while (query.next()) {
         Row row;
         for (int i = 0; i < record.count(); ++i)
             row.original << query.value(i);
         row.current = row.original;
-        m_rows << row;
+        rows << row;
     }
+    beginResetModel();
+    clear();
+    m_fields = fields;
+    m_rows = rows;
     m_committedRows = m_rows;
     m_open = true;
     m_state = State::Browse;
@@ -86,6 +79,12 @@ void CachedQuery::Open()
 void CachedQuery::Close()
 {
     beginResetModel();
+    clear();
+    endResetModel();
+}
+
+void CachedQuery::clear()
+{
     m_open = false;
     m_fields.clear();
     m_rows.clear();
@@ -94,7 +93,6 @@ void CachedQuery::Close()
     m_buffer.clear();
     m_current = -1;
     m_state = State::Closed;
-    endResetModel();
 }
 
 void CachedQuery::setRecNo(int row)
@@ -227,20 +225,17 @@ QString CachedQuery::keyCondition() const
     return parts.join(QStringLiteral(" AND "));
 }
 
-void CachedQuery::bindKeys(QSqlQuery& query, const Row& row) const
+void CachedQuery::bindKeys(db::Query& query, const Row& row) const
 {
     for (int i = 0; i < m_keyFields.size(); ++i)
-        query.bindValue(QStringLiteral(":k%1").arg(i), row.original.value(fieldIndex(m_keyFields.at(i))));
+        query.bind(QStringLiteral(":k%1").arg(i), row.original.value(fieldIndex(m_keyFields.at(i))));
 }
 
 void CachedQuery::applyDelete(const Row& row)
 {
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_updateTable, keyCondition());
-    QSqlQuery query(connection());
-    if (!query.prepare(sql))
-        fail(query, sql);
+    db::Query query(connection(), QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_updateTable, keyCondition()));
     bindKeys(query, row);
-    run(query, sql);
+    query.exec();
 }
 
 void CachedQuery::applyUpdate(const Row& row)
@@ -250,13 +245,11 @@ void CachedQuery::applyUpdate(const Row& row)
         assignments << quotedIdentifier(m_fields.at(i)) + QStringLiteral(" = :v%1").arg(i);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(m_updateTable, assignments.join(QStringLiteral(", ")), keyCondition());
-    QSqlQuery query(connection());
-    if (!query.prepare(sql))
-        fail(query, sql);
+    db::Query query(connection(), sql);
     for (int i = 0; i < m_fields.size(); ++i)
-        query.bindValue(QStringLiteral(":v%1").arg(i), row.current.at(i));
+        query.bind(QStringLiteral(":v%1").arg(i), row.current.at(i));
     bindKeys(query, row);
-    run(query, sql);
+    query.exec();
 }
 
 void CachedQuery::applyInsert(const Row& row)
@@ -270,12 +263,10 @@ void CachedQuery::applyInsert(const Row& row)
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(m_updateTable, columns.join(QStringLiteral(", ")),
                                  values.join(QStringLiteral(", ")));
-    QSqlQuery query(connection());
-    if (!query.prepare(sql))
-        fail(query, sql);
+    db::Query query(connection(), sql);
     for (int i = 0; i < m_fields.size(); ++i)
-        query.bindValue(QStringLiteral(":v%1").arg(i), row.current.at(i));
-    run(query, sql);
+        query.bind(QStringLiteral(":v%1").arg(i), row.current.at(i));
+    query.exec();
 }
 
 void CachedQuery::ApplyUpdates()

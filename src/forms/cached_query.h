@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+namespace korva::db {
+class Query;
+}
+
 namespace korva::forms {
 
 // A screen's query: the rows of a statement held in memory, shown by grids (item model) and
@@ -23,12 +27,14 @@ public:
     void setStatement(const QString& sql) { SQL = sql.split(u'\n'); }
     QString statement() const { return SQL.join(u'\n'); }
     void bind(const QString& name, const QVariant& value);
+    QVariant boundValue(const QString& name) const; // null when not bound
     void setDatabaseName(const QString& name) { m_databaseName = name; }
     QSqlDatabase connection() const;
 
     // Where changes go: a table name and its key columns, constants of the screen's code.
     void setUpdateTable(const QString& table, const QStringList& keyFields);
 
+    // Runs the statement; when the server refuses it the rows stay as they were.
     void Open();
     void Close();
     bool Active() const { return m_open; }
@@ -75,7 +81,8 @@ private:
     void applyDelete(const Row& row);
     void applyUpdate(const Row& row);
     void applyInsert(const Row& row);
-    void bindKeys(class QSqlQuery& query, const Row& row) const;
+    void bindKeys(db::Query& query, const Row& row) const;
+    void clear();
     QString keyCondition() const;
 
     QString m_databaseName;

@@ -175,14 +175,17 @@ void TF_PesquisaGlobal5::B_LocalizarClick()
     const auto clause = searchClause(column, ComboBox2->currentText(), Word_Search->text(), letterCase);
     if (!clause)
         throw db::DbError(QStringLiteral("Operador de pesquisa inválido: %1").arg(ComboBox2->currentText()));
-    const QStringList previous = Query1->SQL;
+    const QString word = QString::fromLatin1(kSearchParameter);
+    const QStringList previousSql = Query1->SQL;
+    const QVariant previousWord = Query1->boundValue(word);
     Query1->SQL = withWhereClause(Query1->SQL, clause->sql);
-    Query1->bind(QString::fromLatin1(kSearchParameter), clause->value);
+    Query1->bind(word, clause->value);
     try {
         reopen();
     } catch (...) {
-        Query1->SQL = previous; // the dialog stays as it was
-        reopen();
+        // The rows are still the previous search's; its statement and word go back with them.
+        Query1->SQL = previousSql;
+        Query1->bind(word, previousWord);
         throw;
     }
     if (Query1->RecordCount() == 1)
@@ -194,8 +197,14 @@ void TF_PesquisaGlobal5::CliqueTitulo(int column)
     if (column < 0 || column >= Query1->fieldCount())
         return;
     HourglassCursor cursor;
+    const QStringList previousSql = Query1->SQL;
     Query1->SQL = withOrderBy(Query1->SQL, Query1->fieldNames().at(column));
-    reopen();
+    try {
+        reopen();
+    } catch (...) {
+        Query1->SQL = previousSql;
+        throw;
+    }
 }
 
 bool TF_PesquisaGlobal5::previewKey(QKeyEvent* event)

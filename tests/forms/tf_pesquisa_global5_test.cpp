@@ -162,6 +162,35 @@ private Q_SLOTS:
         QCOMPARE(m_reported.size(), 1);
         m_reported.clear();
     }
+
+    void failing_search_after_a_successful_one_keeps_its_rows()
+    {
+        TF_PesquisaGlobal5 dialog;
+        QStringList names;
+        QStringList statementBefore;
+        QStringList statementAfter;
+        whileShowing(dialog, [&] {
+            QTest::keyClicks(dialog.Word_Search, QStringLiteral("picanha"));
+            dialog.B_Localizar->click(); // "Contendo": two rows left
+            statementBefore = dialog.Query1->SQL;
+            dialog.RadioIdentico->setChecked(true);
+            dialog.ComboBox1->setCurrentIndex(0); // id, a number
+            dialog.ComboBox2->setCurrentIndex(3); // "="
+            dialog.Word_Search->selectAll();
+            QTest::keyClicks(dialog.Word_Search, QStringLiteral("abc"));
+            dialog.B_Localizar->click();
+            statementAfter = dialog.Query1->SQL;
+            for (int row = 0; row < dialog.Query1->RecordCount(); ++row)
+                names << dialog.Query1->data(dialog.Query1->index(row, 1)).toString();
+        });
+        dialog.Open(kItems, 1, 2, 3, pgStyle::pgWordSearch, {}, {{QStringLiteral("excluido"), 9}});
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("PICANHA"), QStringLiteral("PICANHA FATIADA")}));
+        QCOMPARE(statementAfter, statementBefore);
+        QCOMPARE(m_reported.size(), 1);
+        QVERIFY2(m_reported.first().contains(QLatin1String("abc")), qPrintable(m_reported.first()));
+        m_reported.clear();
+    }
 };
 
 KORVA_TEST(PesquisaGlobal5Test)
