@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,11 +21,13 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korva::forms {
 namespace {
 
 constexpr int kPageScrollSteps = 10;
+constexpr int kPageSpacing = 30; // pixels between pages at normal size
 const QList<int> kZoomPercents{0, 0, 100, 10, 25, 50, 75, 100, 150};
 
 QAction* menuAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key)
@@ -66,7 +70,10 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_printer(std::make_u
         if (m_report && Executed)
             services::runGuarded(this, [&] { m_report(printer); });
     });
-    connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] { updatePageViews(); });
+    connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] {
+        layOutPages();
+        updatePageViews();
+    });
     NumEdit1->installEventFilter(this);
 }
 
@@ -179,8 +186,11 @@ int TF_Preview::pageCount() const { return ppViewer1->pageCount(); }
 
 void TF_Preview::goToPage(int page)
 {
-    if (pageCount() > 0)
-        ppViewer1->setCurrentPage(std::clamp(page, 1, pageCount()));
+    if (pageCount() > 0) {
+        page = std::clamp(page, 1, pageCount());
+        ppViewer1->setCurrentPage(page);
+        showTopOf(page);
+    }
     updatePageViews();
 }
 
@@ -217,41 +227,118 @@ void TF_Preview::scrollBy(int steps, Qt::Orientation orientation)
     bar->setValue(bar->value() + steps * bar->singleStep());
 }
 
-bool TF_Preview::pageEditKey(int key, Qt::KeyboardModifiers modifiers)
+// The viewer lays its pages out edge to edge; they are moved apart here, keeping their order.
+QList<QGraphicsItem*> TF_Preview::pageItems() const
+{
+    QList<QGraphicsItem*> pages;
+    QGraphicsView* view = pageView();
+    if (!view || !view->scene())
+        return pages;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (!item->parentItem())
+            pages << item;
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem* a, const QGraphicsItem* b) {
+        return a->pos().y() < b->pos().y() || (a->pos().y() == b->pos().y() && a->pos().x() < b->pos().x());
+    });
+    return pages;
+}
+
+qreal TF_Preview::paperHeight() const
+{
+    return m_printer->pageLayout().fullRectPixels(m_printer->resolution()).height();
+}
+
+void TF_Preview::layOutPages()
+{
+    const QList<QGraphicsItem*> pages = pageItems();
+    if (pages.isEmpty())
+        return;
+    // Scene units are printer pixels; at normal size the view shows them at the screen's density.
+    const qreal spacing = kPageSpacing * qreal(m_printer->logicalDpiY()) / ppViewer1->logicalDpiY();
+    qreal top = pages.first()->pos().y();
+    bool moved = false;
+    for (QGraphicsItem* page : pages) {
+        if (!qFuzzyCompare(page->pos().y() + 1, top + 1)) {
+            page->setPos(page->pos().x(), top);
+            moved = true;
+        }
+        top += paperHeight() + spacing;
+    }
+    if (moved)
+        pageView()->scene()->setSceneRect(pageView()->scene()->itemsBoundingRect());
+}
+
+int TF_Preview::topOf(int page) const
+{
+    const QList<QGraphicsItem*> pages = pageItems();
+    QGraphicsView* view = pageView();
+    if (page < 1 || page > pages.size())
+        return view->verticalScrollBar()->value();
+    return view->verticalScrollBar()->value() + view->mapFromScene(pages.at(page - 1)->pos()).y();
+}
+
+int TF_Preview::bottomOf(int page) const
 {
     QGraphicsView* view = pageView();
-    QScrollBar* bar = view ? view->verticalScrollBar() : nullptr;
+    const int height = int(paperHeight() * view->transform().m22());
+    return std::max(topOf(page), topOf(page) + height - view->viewport()->height());
+}
+
+void TF_Preview::showTopOf(int page)
+{
+    if (QGraphicsView* view = pageView())
+        view->verticalScrollBar()->setValue(topOf(page));
+}
+
+void TF_Preview::showBottomOf(int page)
+{
+    if (QGraphicsView* view = pageView())
+        view->verticalScrollBar()->setValue(bottomOf(page));
+}
+
+void TF_Preview::pageDown()
+{
+    QScrollBar* bar = pageView()->verticalScrollBar();
+    const int page = currentPage();
+    if (bar->value() < bottomOf(page))
+        bar->setValue(std::min(bar->value() + kPageScrollSteps * bar->singleStep(), bottomOf(page)));
+    else if (page < pageCount())
+        goToPage(page + 1);
+    else
+        showTopOf(page); // the last page: its top again
+}
+
+void TF_Preview::pageUp()
+{
+    QScrollBar* bar = pageView()->verticalScrollBar();
+    const int page = currentPage();
+    if (bar->value() > topOf(page)) {
+        bar->setValue(std::max(bar->value() - kPageScrollSteps * bar->singleStep(), topOf(page)));
+    } else if (page > 1) {
+        ppViewer1->setCurrentPage(page - 1);
+        showBottomOf(page - 1);
+    }
+}
+
+bool TF_Preview::pageEditKey(int key, Qt::KeyboardModifiers modifiers)
+{
     const bool ctrl = modifiers & Qt::ControlModifier;
+    if (!pageView())
+        return false;
     switch (key) {
-    case Qt::Key_PageUp:
-        if (bar && bar->value() > bar->minimum()) {
-            scrollBy(-kPageScrollSteps, Qt::Vertical);
-        } else if (currentPage() > 1) {
-            goToPage(currentPage() - 1);
-            if (bar)
-                bar->setValue(bar->maximum());
-        }
-        return true;
-    case Qt::Key_PageDown:
-        if (bar && bar->value() < bar->maximum()) {
-            scrollBy(kPageScrollSteps, Qt::Vertical);
-        } else if (currentPage() < pageCount()) {
-            goToPage(currentPage() + 1);
-            if (bar)
-                bar->setValue(bar->minimum());
-        }
-        return true;
+    case Qt::Key_PageUp: pageUp(); return true;
+    case Qt::Key_PageDown: pageDown(); return true;
     case Qt::Key_End:
         if (ctrl)
             goToPage(pageCount());
-        else if (bar)
-            bar->setValue(bar->maximum());
+        else
+            showBottomOf(currentPage());
         return true;
     case Qt::Key_Home:
         if (ctrl)
             goToPage(1);
-        else if (bar)
-            bar->setValue(bar->minimum());
+        else
+            showTopOf(currentPage());
         return true;
     case Qt::Key_Left: scrollBy(-1, Qt::Horizontal); return true;
     case Qt::Key_Right: scrollBy(1, Qt::Horizontal); return true;

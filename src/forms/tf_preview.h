@@ -5,6 +5,7 @@
 
 class QAction;
 class QComboBox;
+class QGraphicsItem;
 class QGraphicsView;
 class QLabel;
 class QMenu;
@@ -69,6 +70,17 @@ private:
     void updatePageViews();
     QGraphicsView* pageView() const;
     void scrollBy(int steps, Qt::Orientation orientation);
+    // The pages lie one below the other, kPageSpacing pixels apart at normal size.
+    QList<QGraphicsItem*> pageItems() const;
+    qreal paperHeight() const;
+    void layOutPages();
+    // Scroll positions that show the top or the bottom of a page at the view's edge.
+    int topOf(int page) const;
+    int bottomOf(int page) const;
+    void showTopOf(int page);
+    void showBottomOf(int page);
+    void pageDown();
+    void pageUp();
     void print();
 
     Report m_report;
