@@ -65,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parser.processarString(QString::fromLatin1(bytes));
 
     NullStation station;
-    WeightAcquisition acquisition(station);
     for (const char* model : {"TOLEDO", "LIDER", "DIGITRON"}) {
         FixedRoutineLayout layout;
         layout.balanca = QString::fromLatin1(model);
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         layout.posicoesPeso = position;
         layout.tamanhoString = length;
         layout.caracterEstab = QStringLiteral("S");
-        acquisition.setFixedLayout(layout);
+        WeightAcquisition acquisition(station, layout);
         acquisition.LeituraFixa(QString::fromLatin1(bytes));
         for (const QByteArray& packet : packets)
             acquisition.LeituraFixa(QString::fromLatin1(packet));

@@ -61,7 +61,7 @@ QString digitosDigitron(const QString& campo)
     return digitos.isEmpty() ? QString() : sinal + digitos;
 }
 
-int columnInt(const QSqlRecord& row, const char* column, int fallback)
+int columnInt(const QVariantMap& row, const char* column, int fallback)
 {
     const QVariant value = row.value(QString::fromLatin1(column));
     return value.isNull() ? fallback : value.toInt();
@@ -87,7 +87,7 @@ QString ultimoQuadroCompleto(QString linha, QChar inicio, QChar fim)
 
 } // namespace
 
-FixedRoutineLayout FixedRoutineLayout::fromStationRow(const QSqlRecord& row)
+FixedRoutineLayout FixedRoutineLayout::fromStationRow(const QVariantMap& row)
 {
     FixedRoutineLayout layout;
     layout.inicioString = columnInt(row, "INICIO_STRING", 0);
@@ -109,7 +109,10 @@ QString formatWeight(double weight)
     return text.replace(u'.', platform::Formats::decimalSeparator());
 }
 
-WeightAcquisition::WeightAcquisition(WeighingStation& station) : m_station(station) {}
+WeightAcquisition::WeightAcquisition(WeighingStation& station, FixedRoutineLayout layout)
+    : m_station(station), m_layout(std::move(layout))
+{
+}
 
 void WeightAcquisition::ConfigurarObjBalanca()
 {

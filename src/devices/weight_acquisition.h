@@ -3,8 +3,8 @@
 #include "devices/parametrizacao_periferico.h"
 #include "devices/t_balanca.h"
 
-#include <QSqlRecord>
 #include <QString>
+#include <QVariantMap>
 
 namespace korva::devices {
 
@@ -18,7 +18,8 @@ struct TareParts {
 
 enum class NetColour { Red, Green, Yellow };
 
-// The frame layout the fixed routine reads from the station row of the production entry list.
+// The frame layout the fixed routine reads from the station's row of PARAMETRO_BALANCA as the
+// production entry list loaded it, not from the scale item's overrides.
 struct FixedRoutineLayout {
     int inicioString = 0;   // INICIO_STRING (character code)
     int fimString = 0;      // FIM_STRING (character code)
@@ -29,8 +30,8 @@ struct FixedRoutineLayout {
     QString caracterEstab;  // CARACTER_ESTAB
     int numeroDecimais = 2; // NUMERO_DECIMAIS, 2 when null
 
-    // From the station row (an empty record, no row, gives the defaults).
-    static FixedRoutineLayout fromStationRow(const QSqlRecord& row);
+    // From the station row, column names in upper case (an empty row, no row, gives the defaults).
+    static FixedRoutineLayout fromStationRow(const QVariantMap& row);
 };
 
 // What the acquisition reads from and writes to the weighing station. The station implements
@@ -72,11 +73,13 @@ QString formatWeight(double weight);
 // weight to record. Runs on the thread of the station's events.
 class WeightAcquisition {
 public:
-    explicit WeightAcquisition(WeighingStation& station);
+    // The layout is the fixed routine's; a station always has one, the defaults when its
+    // workstation has no PARAMETRO_BALANCA row.
+    WeightAcquisition(WeighingStation& station, FixedRoutineLayout layout);
 
     void setParametros(const TParametrizacaoPeriferico& parametros) { m_parametros = parametros; }
     const TParametrizacaoPeriferico& parametros() const { return m_parametros; }
-    void setFixedLayout(const FixedRoutineLayout& layout) { m_layout = layout; }
+    const FixedRoutineLayout& fixedLayout() const { return m_layout; }
     TBalanca& objBalanca() { return m_objBalanca; }
 
     // Sets the parser from the parameter set (only for the generic routine).

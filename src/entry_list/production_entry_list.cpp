@@ -58,8 +58,8 @@ const QString kProcessoSql = QStringLiteral(R"(SELECT /*PRG #4814*/ P.ID_PROCESS
  WHERE LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
  ORDER BY LP.SEQUENCIA)");
 
-const QString kParametroBalancaSql = QStringLiteral(R"(SELECT /*PRG# 4814*/ PB.ID_PARAMETRO_BALANCA, PB.NOME_ALIAS,
-       PB.NUMERO_DECIMAIS, PBI.ID_PARAMETRO_BALANCA_ITEM, B.NOME_MODELO_BALANCA,
+// The whole station row: the fixed scale routine reads its frame layout from it.
+const QString kParametroBalancaSql = QStringLiteral(R"(SELECT /*PRG# 4814*/ PB.*, PBI.ID_PARAMETRO_BALANCA_ITEM, B.NOME_MODELO_BALANCA,
        COALESCE(B.ROTINA, 'F') AS ROTINA, COALESCE(PBI.ID_BALANCA, 0) AS ID_BALANCA
   FROM KORVA_PCP.PARAMETRO_BALANCA PB
   LEFT JOIN KORVA_PCP.PARAMETRO_BALANCA_ITEM PBI
@@ -263,6 +263,7 @@ void ProductionEntryList::readScaleParameters()
     balanca.bind(QStringLiteral("ESTACAO"), m_nomeTerminal);
     const QList<Row> rows = fetchRows(balanca);
     m_parametroBalanca = !rows.isEmpty();
+    m_parametroBalancaRow = rows.isEmpty() ? Row() : rows.first();
     const QVariant decimais = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("NUMERO_DECIMAIS"));
     m_numeroDecimais = decimais.isNull() ? 2 : decimais.toDouble();
     m_aliasTerminal = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("NOME_ALIAS")).toString();

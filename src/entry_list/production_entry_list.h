@@ -58,6 +58,9 @@ public:
     QString nomeTerminal() const { return m_nomeTerminal; }
     QString aliasTerminal() const { return m_aliasTerminal; }
     bool parametroBalanca() const { return m_parametroBalanca; }
+    // Q_Parametro_Balanca: the workstation's PARAMETRO_BALANCA row with its default item's model
+    // (empty without a row); the fixed scale routine reads its frame layout from it.
+    const Row& parametroBalancaRow() const { return m_parametroBalancaRow; }
     double numeroDecimais() const { return m_numeroDecimais; }
     bool usandoLocalProducao() const { return m_usandoLocalProducao; }
     int localProducao() const { return m_localProducao; }
@@ -109,6 +112,7 @@ private:
     QString m_nomeTerminal;
     QString m_aliasTerminal;
     bool m_parametroBalanca = false;
+    Row m_parametroBalancaRow;
     double m_numeroDecimais = 2;
     bool m_usandoLocalProducao = false;
     int m_localProducao = 0;

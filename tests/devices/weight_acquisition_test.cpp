@@ -82,17 +82,16 @@ class WeightAcquisitionTest : public QObject {
 
     void generic(const TParametrizacaoPeriferico& p = genericParams())
     {
-        acquisition = std::make_unique<WeightAcquisition>(station);
+        acquisition = std::make_unique<WeightAcquisition>(station, FixedRoutineLayout{});
         acquisition->setParametros(p);
         acquisition->ConfigurarObjBalanca();
     }
     void fixed(ScaleModel model)
     {
-        acquisition = std::make_unique<WeightAcquisition>(station);
+        acquisition = std::make_unique<WeightAcquisition>(station, layoutFor(model));
         TParametrizacaoPeriferico p;
         p.TipoRotinaBalanca = QStringLiteral("F");
         acquisition->setParametros(p);
-        acquisition->setFixedLayout(layoutFor(model));
     }
 
 private Q_SLOTS:
