@@ -240,18 +240,21 @@ void PrivateCluster::makeFolder(const QString& path, bool forServer) const
                                .arg(path));
 }
 
-void PrivateCluster::checkServerAccountCanUse(const QString& folder) const
+void PrivateCluster::checkServerAccountCanUse(const QString& folder, bool mustWrite) const
 {
     if (!runningAsRoot())
         return;
-    if (serverAccountPasses({QStringLiteral("-x"), folder, QStringLiteral("-a"), QStringLiteral("-w"), folder}))
+    QStringList test{QStringLiteral("-x"), folder};
+    if (mustWrite)
+        test << QStringLiteral("-a") << QStringLiteral("-w") << folder;
+    if (serverAccountPasses(test))
         return;
-    throw ClusterError(QStringLiteral("The postgres account cannot use %1: the server refuses to run as root and "
-                                      "runs as postgres, which needs every parent folder to be traversable and "
-                                      "this folder to be writable. korva changes the owner only of folders it "
-                                      "makes itself. Set KORVA_VAR to a folder outside private folders (for "
-                                      "example /var/tmp/korva), or give %1 to postgres.")
-                           .arg(folder));
+    throw ClusterError(QStringLiteral("The postgres account cannot %1 %2: the server refuses to run as root and "
+                                      "runs as postgres, which needs every parent folder to be traversable%3. "
+                                      "korva changes the owner only of folders it makes itself. Set KORVA_VAR to "
+                                      "a folder outside private folders (for example /var/tmp/korva).")
+                           .arg(mustWrite ? QStringLiteral("write in") : QStringLiteral("reach"), folder,
+                                mustWrite ? QStringLiteral(" and this folder to be writable") : QString()));
 }
 
 void PrivateCluster::prepareFolders() const
@@ -262,10 +265,11 @@ void PrivateCluster::prepareFolders() const
                                .arg(m_var)
                                .arg(kMaxSocketPath));
     makeFolder(m_var, false);
-    makeFolder(socketDir(), true);
-    makeFolder(QFileInfo(logFile()).absolutePath(), true);
-    checkServerAccountCanUse(socketDir());
-    checkServerAccountCanUse(QFileInfo(logFile()).absolutePath());
+    checkServerAccountCanUse(m_var, false);
+    for (const QString& folder : {socketDir(), QFileInfo(logFile()).absolutePath()}) {
+        makeFolder(folder, true);
+        checkServerAccountCanUse(folder, true);
+    }
 }
 
 bool PrivateCluster::isInitialized() const { return QFileInfo::exists(dataDir() + QStringLiteral("/PG_VERSION")); }

@@ -75,7 +75,7 @@ private:
     QString serverSetting(const QString& name) const;
     void prepareFolders() const;
     void makeFolder(const QString& path, bool forServer) const;
-    void checkServerAccountCanUse(const QString& folder) const;
+    void checkServerAccountCanUse(const QString& folder, bool mustWrite) const;
     void refuseForeignDataFolder() const;
     void removeAbandonedSetups() const;
     void writeConfiguration(const QString& data) const;

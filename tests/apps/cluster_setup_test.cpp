@@ -155,6 +155,21 @@ private Q_SLOTS:
             QCOMPARE(ownerOf(m_good + made), postgres->pw_uid);
     }
 
+    // KORVA_VAR naming a folder the server's account cannot get to, as a home folder: refused
+    // before anything is made or handed over inside it.
+    void an_unreachable_folder_is_refused_untouched()
+    {
+        if (!asRoot())
+            QSKIP("the server runs under another account only when korva runs as root");
+        const QString home = m_root.filePath("private-home");
+        QVERIFY(QDir().mkpath(home + "/notes"));
+        chmod(QFile::encodeName(home).constData(), 0700);
+        const ProgramRun up = korva(home, {"db", "up"});
+        QVERIFY2(up.exitCode == 1 && up.err.contains("cannot reach " + home), qPrintable(up.describe()));
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"notes"});
+        QCOMPARE(ownerOf(home + "/notes"), uid_t(0));
+    }
+
     void set_up_cut_short_leaves_nothing_that_starts()
     {
         const QString var = m_root.filePath("interrupted");
