@@ -3,6 +3,7 @@
 #include "entry_list/tf_pesagem_desossa.h"
 #include "forms/search_dialogs.h"
 #include "host/data_module_library.h"
+#include "services/cold_room_style.h"
 #include "services/exception_handler.h"
 #include "services/library_operator_interaction.h"
 #include "services/server_utilities.h"
@@ -58,6 +59,7 @@ void LibraryLoad()
     DataModule_Library = new TDataModule_Library;
     platform::Formats::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     installLibraryOperatorInteraction();
+    services::applyColdRoomStyle();
 }
 
 void DBSync(qint32 handle)
@@ -120,6 +122,7 @@ void LibExit()
     setApplicationExceptionHandler({});
     freeGlobal(F_Erro);
     freeGlobal(DataModule_Library);
+    services::removeColdRoomStyle();
     // A modeless list belongs to the library's application object, which goes with the library.
     freeGlobal(F_PesagemDesossa);
 }

@@ -1,5 +1,7 @@
 #include "services/library_operator_interaction.h"
 
+#include "services/cold_room_style.h"
+
 #include "services/tf_erro.h"
 #include "services/tf_mensagem.h"
 #include "services/tf_mensagem_padrao.h"
@@ -51,11 +53,9 @@ Answer LibraryOperatorInteraction::showMessageWindow(const Message& message)
 Answer LibraryOperatorInteraction::showStandardMessage(const Message& message)
 {
     auto dialog = std::make_unique<TF_MensagemPadrao>(QApplication::activeWindow());
-    if (message.fontSize > 0) {
-        QFont font = dialog->lblMsg->font();
-        font.setPointSize(message.fontSize);
-        dialog->lblMsg->setFont(font);
-    }
+    QFont font = dialog->lblMsg->font();
+    font.setPointSize(qMax(message.fontSize, kColdRoomPointSize));
+    dialog->lblMsg->setFont(font);
     dialog->lblMsg->setText(message.text.trimmed());
     dialog->DisparaSomErro = message.playsErrorSound;
     dialog->btnSim->setVisible(message.buttons.contains(Answer::Yes));
