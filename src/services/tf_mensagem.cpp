@@ -1,4 +1,5 @@
 #include "services/tf_mensagem.h"
+#include "services/cold_room_style.h"
 
 #include "platform/operator_interaction.h"
 
@@ -24,20 +25,21 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 {
     auto* result = new QPushButton(caption, parent);
     result->setObjectName(name);
-    result->setMinimumSize(110, 40);
+    result->setMinimumSize(110, kTouchHeight);
     QFont font = result->font();
     font.setBold(true);
-    font.setPointSize(12);
+    font.setPointSize(kColdRoomPointSize);
     result->setFont(font);
     return result;
 }
 
+// A size asked for by the caller, never below what can be read in the cold room.
 void setPointSize(QWidget* widget, int size)
 {
     if (size <= 0)
         return;
     QFont font = widget->font();
-    font.setPointSize(size);
+    font.setPointSize(qMax(size, kColdRoomPointSize));
     widget->setFont(font);
 }
 
