@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace korva::devices {
@@ -57,6 +60,21 @@ void esperarProcessandoEventos(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(prazo.remainingTime()));
         QThread::msleep(std::min<qint64>(5, std::max<qint64>(prazo.remainingTime(), 0)));
     }
+}
+
+// Whether another program holds the open device: in the terminal's exclusive mode (a Qt program
+// sets it, and a superuser's open passes it) or under an exclusive file lock.
+bool emUsoPorOutroPrograma(int fd)
+{
+#ifdef TIOCGEXCL
+    int exclusivo = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusivo) == 0 && exclusivo != 0)
+        return true;
+#endif
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK;
+    ::flock(fd, LOCK_UN);
+    return false;
 }
 
 bool abrirSerialBalanca(SerialChannel& porta, const TParametrizacaoPeriferico& p)
@@ -195,8 +213,9 @@ bool PortaSerialDisponivel(const QString& nomePorta)
     const int fd = ::open(QFile::encodeName(dispositivo).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
+    const bool disponivel = !emUsoPorOutroPrograma(fd);
     ::close(fd);
-    return true;
+    return disponivel;
 }
 
 bool VerificarConexaoBalanca(TcpChannel& socket)

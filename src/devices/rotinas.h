@@ -23,7 +23,8 @@ bool AbrirPortaLeitor(DeviceChannel& porta, PacketReader& pacote,
 void FecharPorta(DeviceChannel& canal);
 // Saves a serial port's settings to pasta + arquivo (blank pasta: the peripheral folder).
 void GravarConfiguracaoPorta(DeviceChannel& porta, const QString& pasta, const QString& arquivo);
-// Whether the named port's device exists and opens for reading and writing.
+// Whether the named port's device exists, opens for reading and writing and is not held by another
+// program (its exclusive mode or an exclusive lock).
 bool PortaSerialDisponivel(const QString& nomePorta);
 // Waits about 600 ms for the connection, handling events meanwhile; warns when it is not up.
 bool VerificarConexaoBalanca(TcpChannel& socket);
