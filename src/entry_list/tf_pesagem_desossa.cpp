@@ -9,6 +9,7 @@
 #include "platform/operator_interaction.h"
 
 #include "forms/tool_bar.h"
+#include "services/cold_room_style.h"
 #include "services/exception_handler.h"
 
 #include <QAction>
@@ -19,14 +20,18 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace korva::entry_list {
 
@@ -38,7 +43,7 @@ constexpr int kFontPoints = 12;
 constexpr int kToolButtonWidth = 96;
 constexpr int kToolButtonHeight = 44;
 constexpr int kToolButtonFontPixels = 14;
-constexpr int kControlHeight = 32;
+constexpr int kControlHeight = services::kTouchHeight;
 constexpr int kHeaderRowHeight = kControlHeight + 6;
 constexpr int kHeaderMargin = 4;
 const QColor kSelectedBackground(10, 36, 106); // 6956042
@@ -145,6 +150,7 @@ void TF_PesagemDesossa::buildHeader()
     AdrockDateTimeEdit1->setObjectName(QStringLiteral("AdrockDateTimeEdit1"));
     AdrockDateTimeEdit1->setDisplayFormat(platform::Formats::shortDateFormat());
     AdrockDateTimeEdit1->setCalendarPopup(true);
+    AdrockDateTimeEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons); // a tap on the text never steps the day
     AdrockDateTimeEdit1->installEventFilter(this);
     AdrockDateTimeEdit1->setMinimumWidth(160);
     for (QWidget* control : std::initializer_list<QWidget*>{cmbLinha, cmbProcesso, AdrockDateTimeEdit1})
@@ -239,6 +245,7 @@ void TF_PesagemDesossa::buildGrid()
     QFont titleFont = gridFont;
     titleFont.setBold(true);
     cxGrid1->header()->setFont(titleFont);
+    cxGrid1->header()->setSectionsMovable(false); // a gloved tap on a title must not move a column
     setColumnVisible(ColGrupo, false);
     setColumnVisible(ColSituacao, false);
     setColumnVisible(ColDescQuebra, false);
@@ -249,6 +256,7 @@ void TF_PesagemDesossa::buildGrid()
     pnlFooter->setFrameShape(QFrame::StyledPanel);
     pnlFooter->setFixedHeight(cxGrid1->fontMetrics().height() + 10);
     pnlFooter->installEventFilter(this);
+    cxGrid1->viewport()->installEventFilter(this);
     lblTotalProgramada = new QLabel(pnlFooter);
     lblTotalProgramada->setObjectName(QStringLiteral("lblTotalProgramada"));
     lblTotalProgramada->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -285,25 +293,50 @@ void TF_PesagemDesossa::buildGrid()
     });
 }
 
-// Columns as wide as their texts; the product's description takes the room left.
+// Columns as wide as their texts. The product's description tells one cut from another, so it
+// keeps its text: when the grid is too narrow the other long texts give way down to their titles,
+// and the description takes any room left.
 void TF_PesagemDesossa::fitColumns()
 {
     QHeaderView* header = cxGrid1->header();
     header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = 0; column < ColumnCount; ++column)
         if (isColumnVisible(Column(column)))
             cxGrid1->resizeColumnToContents(column);
     header->resizeSection(ColGrupo, cxGrid1->indentation() + 6);
-    header->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
-    // A spanned group row ends at the visually last column, so that one must be shown; hidden
-    // columns moved before it change nothing on screen.
-    for (int visual = header->count() - 1; visual >= 0; --visual) {
-        if (!header->isSectionHidden(header->logicalIndex(visual))) {
-            header->moveSection(visual, header->count() - 1);
+    int excess = header->length() - cxGrid1->viewport()->width();
+    for (Column giving : {ColDescricaoOP, ColProcedencia}) {
+        if (excess <= 0 || !isColumnVisible(giving))
+            continue;
+        const int floor = header->sectionSizeHint(giving);
+        const int given = qMin(excess, header->sectionSize(giving) - floor);
+        if (given > 0) {
+            header->resizeSection(giving, header->sectionSize(giving) - given);
+            excess -= given;
+        }
+    }
+    if (excess < 0)
+        header->resizeSection(ColDescricao, header->sectionSize(ColDescricao) - excess);
+    keepColumnOrder();
+    placeFooter();
+}
+
+// Columns stay in their own order whatever was hidden for an earlier line. A spanned group row
+// ends at the visually last column, so that one must be shown: the last shown column goes to the
+// end, past hidden ones, which changes nothing on screen.
+void TF_PesagemDesossa::keepColumnOrder()
+{
+    QHeaderView* header = cxGrid1->header();
+    for (int column = 0; column < ColumnCount; ++column)
+        if (header->visualIndex(column) != column)
+            header->moveSection(header->visualIndex(column), column);
+    for (int column = ColumnCount - 1; column >= 0; --column) {
+        if (!header->isSectionHidden(column)) {
+            header->moveSection(header->visualIndex(column), ColumnCount - 1);
             break;
         }
     }
-    placeFooter();
 }
 
 // The footer's sum sits under the "Programada" column, wherever that column is.
@@ -406,10 +439,80 @@ void TF_PesagemDesossa::AdrockDateTimeEdit1Exit()
         B_LocalizaClick();
 }
 
+// A whole date typed at once, "16/12/2026", "16122026" or "1/2/2026"; invalid when it is no date.
+QDate TF_PesagemDesossa::typedDate(const QString& text)
+{
+    for (const QString& format : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("ddMMyyyy")}) {
+        const QDate date = QDate::fromString(text, format);
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+void TF_PesagemDesossa::showDateText(const QString& text)
+{
+    auto* editor = AdrockDateTimeEdit1->findChild<QLineEdit*>();
+    const QSignalBlocker quiet(editor);
+    editor->setText(text);
+    editor->setCursorPosition(text.size());
+}
+
+// Digits and slashes typed into the date are kept as typed, so a whole date can be typed at once,
+// and read when the date is left or Enter is pressed. True when the key was taken.
+bool TF_PesagemDesossa::typeIntoDate(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Backspace && !m_typedDate.isEmpty()) {
+        m_typedDate.chop(1);
+    } else if (key->key() == Qt::Key_Escape && !m_typedDate.isEmpty()) {
+        m_typedDate.clear();
+        showDateText(platform::Formats::dateText(AdrockDateTimeEdit1->date()));
+        return true;
+    } else if (text.size() == 1 && (text.front().isDigit() || text.front() == u'/') && m_typedDate.size() < 10) {
+        m_typedDate += text;
+    } else {
+        return false;
+    }
+    showDateText(m_typedDate);
+    return true;
+}
+
+// The typed text becomes the date; text that is no date is refused and the date stays as it was.
+bool TF_PesagemDesossa::commitTypedDate()
+{
+    if (m_typedDate.isEmpty())
+        return true;
+    const QString typed = std::exchange(m_typedDate, QString());
+    const QDate date = typedDate(typed);
+    if (date.isValid())
+        AdrockDateTimeEdit1->setDate(date);
+    showDateText(platform::Formats::dateText(AdrockDateTimeEdit1->date()));
+    if (!date.isValid())
+        platform::operatorInteraction().warning(tr("Data inválida: ") + typed);
+    return date.isValid();
+}
+
 bool TF_PesagemDesossa::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == pnlFooter && event->type() == QEvent::Resize)
         placeFooter();
+    if (cxGrid1 && watched == cxGrid1->viewport() && event->type() == QEvent::Resize && !m_fitting) {
+        m_fitting = true;
+        fitColumns();
+        m_fitting = false;
+    }
+    if (watched == AdrockDateTimeEdit1 && event->type() == QEvent::FocusIn)
+        m_typedDate.clear();
+    if (watched == AdrockDateTimeEdit1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            services::runGuarded(this, [this] { commitTypedDate(); });
+        else if (typeIntoDate(key))
+            return true;
+    }
+    if (watched == AdrockDateTimeEdit1 && event->type() == QEvent::FocusOut && !m_typedDate.isEmpty())
+        services::runGuarded(this, [this] { commitTypedDate(); });
     if (watched == AdrockDateTimeEdit1 && event->type() == QEvent::FocusOut && m_shown && !m_filling) {
         // Leaving for another control of the list, not for a message box or the calendar.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -421,7 +524,7 @@ bool TF_PesagemDesossa::eventFilter(QObject* watched, QEvent* event)
 
 bool TF_PesagemDesossa::B_LocalizaClick()
 {
-    if (!TF_Consult_Form5::B_LocalizaClick())
+    if (!commitTypedDate() || !TF_Consult_Form5::B_LocalizaClick())
         return false;
     // A future date leaves the list as it was; a missing place closes it.
     const QString future = ProductionEntryList::futureDateRefusal(AdrockDateTimeEdit1->date(),

@@ -4,6 +4,7 @@
 #include "forms/tf_consult_form5.h"
 
 #include <QColor>
+#include <QDate>
 #include <QHash>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
@@ -110,6 +112,11 @@ private:
     void setColumnVisible(Column column, bool visible);
     void placeFooter();
     void fitColumns();
+    void keepColumnOrder();
+    static QDate typedDate(const QString& text);
+    void showDateText(const QString& text);
+    bool typeIntoDate(const QKeyEvent* key);
+    bool commitTypedDate();
     void layoutHeader();
     ProductionEntryList::Filter filter() const;
     int rowIndexOf(const QModelIndex& index) const;
@@ -121,6 +128,8 @@ private:
     bool m_shown = false;
     bool m_grouped = false;
     bool m_filling = false;
+    bool m_fitting = false;
+    QString m_typedDate; // digits and slashes typed into the date since it was entered
     bool m_paradaAtiva = false; // "&Parar" shown: the company records production stops
 };
 

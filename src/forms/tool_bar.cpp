@@ -68,8 +68,10 @@ QToolButton* makeSpeedButton(QToolBar* toolBar, const QString& objectName, const
     font.setBold(true);
     font.setPixelSize(11);
     button->setFont(font);
+    // Navy while it can be pressed; a disabled button keeps the style's greyed caption.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0x00, 0x00, 0x80));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, QColor(0x00, 0x00, 0x80));
     button->setPalette(palette);
     if (width > 0)
         button->setFixedWidth(width);

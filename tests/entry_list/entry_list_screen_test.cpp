@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,10 +34,16 @@ struct OpenList {
     Screen screen;
     int stopScreens = 0;
     bool active = false;
-    OpenList()
+    // An empty size leaves the list maximised on the test screen; a size gives the list the
+    // screen of a workstation.
+    explicit OpenList(QSize size = {})
     {
         screen.paradaProducao()->showModal = [this](control::TF_ControleParadaProducao&) { ++stopScreens; };
         screen.askRelease = [] { return true; };
+        if (size.isValid()) {
+            screen.setWindowState(Qt::WindowNoState);
+            screen.resize(size);
+        }
         screen.show();
         screen.activateWindow();
         active = QTest::qWaitForWindowActive(&screen);
@@ -81,6 +88,17 @@ struct OpenList {
     {
         const QModelIndex index = screen.indexOfOrder(idOrdemProducao).siblingAtColumn(Screen::ColProduto);
         return index.data(Qt::ForegroundRole).value<QBrush>().color();
+    }
+
+    // The shown columns from left to right.
+    QList<int> columnsOnScreen() const
+    {
+        QList<int> columns;
+        const QHeaderView* header = screen.cxGrid1->header();
+        for (int visual = 0; visual < header->count(); ++visual)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                columns << header->logicalIndex(visual);
+        return columns;
     }
 
     QList<int> visibleColumns() const
@@ -373,6 +391,115 @@ private Q_SLOTS:
         QCOMPARE(scripted.texts().size(), 1);
         QCOMPARE(list.screen.list().data(), QDate::currentDate().addDays(-1));
         QVERIFY(list.screen.indexOfOrder(6).isValid());
+    }
+    // The operator reads which cut a row is: at the size the list opens with on a 1280 x 800
+    // workstation, every description and its title are shown whole.
+    void descriptions_are_shown_in_full_at_opening_size_data()
+    {
+        QTest::addColumn<int>("linha");
+        QTest::newRow("deboning") << 1;
+        QTest::newRow("hanging carcasses") << 2;
+        QTest::newRow("industrial, with stages") << 3;
+    }
+    void descriptions_are_shown_in_full_at_opening_size()
+    {
+        QFETCH(int, linha);
+        ScriptedOperator scripted;
+        OpenList list(QSize(1280, 770));
+        QVERIFY(list.active);
+        QVERIFY(list.chooseLine(linha));
+        QTest::qWait(20);
+        QTreeView* grid = list.screen.cxGrid1;
+        QHeaderView* header = grid->header();
+        QVERIFY(!list.screen.list().rows().isEmpty());
+        const QFontMetrics metrics(grid->font());
+        for (const entry_list::Row& row : list.screen.list().rows()) {
+            const QString description = row.value(QStringLiteral("DESCRICAO_PRODUTO")).toString();
+            const QModelIndex cell = list.screen.indexOfOrder(row.value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble())
+                                         .siblingAtColumn(Screen::ColDescricao);
+            QCOMPARE(cell.data().toString(), description);
+            QVERIFY2(grid->visualRect(cell).width() >= metrics.horizontalAdvance(description) + 8,
+                     qPrintable(description));
+        }
+        QVERIFY(header->sectionSize(Screen::ColDescricao) >= header->sectionSizeHint(Screen::ColDescricao));
+        QVERIFY(header->length() <= grid->viewport()->width()); // and no column is pushed out of sight
+    }
+
+    void column_order_is_kept_after_visiting_other_lines()
+    {
+        ScriptedOperator scripted;
+        OpenList list;
+        QVERIFY(list.active);
+        QVERIFY(list.chooseLine(1));
+        const QList<int> first = list.columnsOnScreen();
+        QVERIFY(std::is_sorted(first.begin(), first.end()));
+        for (int linha : {2, 3, 2, 1}) {
+            QVERIFY(list.chooseLine(linha));
+            const QList<int> shown = list.columnsOnScreen();
+            QVERIFY2(std::is_sorted(shown.begin(), shown.end()), qPrintable(QString::number(linha)));
+        }
+        QCOMPARE(list.columnsOnScreen(), first);
+    }
+
+    void disabled_toolbar_buttons_look_disabled()
+    {
+        ScriptedOperator scripted;
+        OpenList list;
+        QVERIFY(list.active);
+        const auto navyPixels = [](QWidget* button) {
+            const QImage image = button->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == QColor(0x00, 0x00, 0x80) ? 1 : 0;
+            return count;
+        };
+        QVERIFY(list.clickOrder(4)); // an order in production: nothing to print
+        QVERIFY(!list.screen.b_imprime->isEnabled());
+        QVERIFY(list.screen.B_Localiza->isEnabled());
+        QVERIFY(navyPixels(list.screen.B_Localiza) > 0);
+        QCOMPARE(navyPixels(list.screen.b_imprime), 0);
+    }
+
+    void typing_a_date_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("listed"); // the date of the rows listed afterwards
+        QTest::addColumn<QStringList>("messages");
+        const QDate today = QDate::currentDate();
+        const QDate yesterday = today.addDays(-1);
+        const QDate firstOfFebruary(today.year() - 1, 2, 1);
+        const QString future = text("Data ordem não pode ser maior que a atual !");
+        QTest::newRow("with slashes") << yesterday.toString(QStringLiteral("dd/MM/yyyy")) << yesterday << QStringList();
+        QTest::newRow("digits only") << yesterday.toString(QStringLiteral("ddMMyyyy")) << yesterday << QStringList();
+        QTest::newRow("one-digit day and month") << firstOfFebruary.toString(QStringLiteral("d/M/yyyy")) << firstOfFebruary
+                                                 << QStringList();
+        QTest::newRow("tomorrow") << today.addDays(1).toString(QStringLiteral("ddMMyyyy")) << today << QStringList{future};
+        QTest::newRow("no such day") << "32/13/2026" << today << QStringList{text("Data inválida: 32/13/2026")};
+        QTest::newRow("30 February") << "30022026" << today << QStringList{text("Data inválida: 30022026")};
+        QTest::newRow("too short") << "1612" << today << QStringList{text("Data inválida: 1612")};
+        QTest::newRow("two-digit year") << "16/12/26" << today << QStringList{text("Data inválida: 16/12/26")};
+    }
+    void typing_a_date()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, listed);
+        QFETCH(QStringList, messages);
+        ScriptedOperator scripted;
+        OpenList list;
+        QVERIFY(list.active);
+        QDateEdit* date = list.screen.AdrockDateTimeEdit1;
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() / 4, date->height() / 2));
+        QVERIFY(date->hasFocus());
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(scripted.texts(), messages);
+        QCOMPARE(list.screen.list().data(), listed);
+        if (messages.isEmpty()) {
+            QCOMPARE(date->date(), listed);
+            QVERIFY(!date->hasFocus()); // Enter moved on
+        }
+        QCOMPARE(date->text(), date->date().toString(QStringLiteral("dd/MM/yyyy")));
     }
 };
 
