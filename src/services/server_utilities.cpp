@@ -14,7 +14,8 @@ using db::Query;
 
 QDateTime Get_DataHoraServidor()
 {
-    Query query(QStringLiteral("SELECT localtimestamp AS \"Data\""));
+    // The moment of the statement: a transaction may stay open across many weighings.
+    Query query(QStringLiteral("SELECT CAST(clock_timestamp() AS timestamp) AS \"Data\""));
     query.next();
     return query.value(QStringLiteral("Data")).toDateTime();
 }

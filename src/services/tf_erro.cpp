@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 namespace korva::services {
+
+Q_LOGGING_CATEGORY(lcErrors, "korva.errors")
 
 TF_Erro::TF_Erro(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -97,9 +100,12 @@ QString TF_Erro::technicalInformation(const QString& shown, const QString& techn
 void TF_Erro::Translate(QObject*, const QString& exceptionMessage)
 {
     if (exceptionMessage.contains(QStringLiteral("CTB_ONLINE"))) {
-        if (m_accountingRun)
+        if (m_accountingRun) {
             m_accountingRun(exceptionMessage);
-        return;
+            return;
+        }
+        // Without the accounting run the error must not vanish: it is logged and shown.
+        qCWarning(lcErrors).noquote() << "accounting run not available for:" << exceptionMessage;
     }
     sMensagemTecnica = exceptionMessage;
     Memo1->setPlainText(translateError(exceptionMessage));

@@ -18,7 +18,8 @@ public:
     explicit TF_Erro(QWidget* parent = nullptr);
 
     // Handles an exception message: errors of the online accounting run go to the accounting
-    // hook; every other one is translated and shown through the operator interaction service.
+    // hook; every other one, and those while no hook is set, is translated and shown through
+    // the operator interaction service.
     void Translate(QObject* sender, const QString& exceptionMessage);
 
     // The operator's wording of a raw error, or the raw error when the server cannot translate
@@ -27,7 +28,8 @@ public:
     // The five-line text "Copiar informações técnicas" puts on the clipboard.
     static QString technicalInformation(const QString& shown, const QString& technical);
 
-    // Runs instead of the dialog for errors of the online accounting run.
+    // Runs instead of the dialog for errors of the online accounting run; without it they are
+    // logged and shown like any other error.
     void setAccountingRunHook(std::function<void(const QString&)> hook) { m_accountingRun = std::move(hook); }
 
     // Shows the dialog modally with the operator's text and the technical one.
