@@ -2,6 +2,7 @@
 
 #include "control/host_logoff.h"
 #include "db/db_error.h"
+#include "services/exception_handler.h"
 #include "services/server_utilities.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -152,15 +154,17 @@ TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget* parent) : forms::T
     TimerOcioso.setInterval(5000);
     TimerOcioso.setSingleShot(true);
     cronoTimer.setInterval(1000);
-    connect(&TimerOcioso, &QTimer::timeout, this, &TF_ControleParadaProducao::TimerOciosoTimer);
-    connect(&cronoTimer, &QTimer::timeout, this, &TF_ControleParadaProducao::cronoTimerTimer);
-    connect(btnVoltar, &QPushButton::clicked, this, &TF_ControleParadaProducao::btnVoltarClick);
-    connect(btnLogoff, &QPushButton::clicked, this, &TF_ControleParadaProducao::btnLogoffClick);
+    services::connectGuarded(&TimerOcioso, &QTimer::timeout, this, &TF_ControleParadaProducao::TimerOciosoTimer);
+    services::connectGuarded(&cronoTimer, &QTimer::timeout, this, &TF_ControleParadaProducao::cronoTimerTimer);
+    services::connectGuarded(btnVoltar, &QPushButton::clicked, this, &TF_ControleParadaProducao::btnVoltarClick);
+    services::connectGuarded(btnLogoff, &QPushButton::clicked, this, &TF_ControleParadaProducao::btnLogoffClick);
 
+    // Maximised and modal before it appears: shown first and made modal afterwards, the screen
+    // would stay blocked under the modal list.
     showModal = [](TF_ControleParadaProducao& screen) {
         if (QScreen* display = screen.screen())
             screen.setGeometry(display->geometry()); // the whole screen, also without a window manager
-        screen.showMaximized();
+        screen.setWindowState(screen.windowState() | Qt::WindowMaximized);
         screen.exec();
     };
     endHost = &endHostApplication;
@@ -204,11 +208,17 @@ void TF_ControleParadaProducao::atualizaLinhaProducao(double novaLinha)
         TimerOcioso.start();
 }
 
+// Without an active order nothing is opened, and the watch goes on: the next idle interval is
+// checked again. After a stop the watch starts anew from its end.
 void TF_ControleParadaProducao::TimerOciosoTimer()
 {
     TimerOcioso.stop();
     if (isVisible())
         return;
+    auto restart = qScopeGuard([this] {
+        if (m_hooked && !isVisible())
+            TimerOcioso.start();
+    });
     dataInicial = services::Get_DataHoraServidor().addMSecs(-TimerOcioso.interval());
     abreParada(false);
 }
@@ -256,7 +266,7 @@ void TF_ControleParadaProducao::pintaCategorias()
     for (int i = 0; i < m_categorias.size(); ++i) {
         QPushButton* panel = choicePanel(m_categorias[i], pnlCategorias);
         grid->addWidget(panel, i % kCategoryRows, i / kCategoryRows);
-        connect(panel, &QPushButton::clicked, this, [this, id = m_categorias[i].id] { escolheCategoria(id); });
+        services::connectGuarded(panel, &QPushButton::clicked, this, [this, id = m_categorias[i].id] { escolheCategoria(id); });
     }
     vUltimaCategoriaParadaSelecionada = 0;
 }
@@ -268,7 +278,7 @@ void TF_ControleParadaProducao::pintaMotivos()
     for (int i = 0; i < m_motivos.size(); ++i) {
         QPushButton* panel = choicePanel(m_motivos[i], pnlMotivos);
         grid->addWidget(panel, i / kReasonColumns, i % kReasonColumns);
-        connect(panel, &QPushButton::clicked, this, [this, id = m_motivos[i].id] { escolheMotivo(id); });
+        services::connectGuarded(panel, &QPushButton::clicked, this, [this, id = m_motivos[i].id] { escolheMotivo(id); });
     }
     vUltimoMotivoParadaSelecioado = 0;
 }

@@ -1,4 +1,5 @@
 #include "control/tf_login_liberacao_pesagem_desossa.h"
+#include "services/exception_handler.h"
 
 #include "control/credential_check.h"
 #include "services/server_utilities.h"
@@ -13,8 +14,8 @@ TF_LoginLiberacaoPesagemDesossa::TF_LoginLiberacaoPesagemDesossa(QWidget* parent
 {
     setObjectName(QStringLiteral("F_LoginLiberacaoPesagemDesossa"));
     setWindowTitle(tr("Login para Liberação"));
-    connect(SpeedButton2, &QPushButton::clicked, this, &TF_LoginLiberacaoPesagemDesossa::SpeedButton2Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TF_LoginLiberacaoPesagemDesossa::SpeedButton1Click);
+    services::connectGuarded(SpeedButton2, &QPushButton::clicked, this, &TF_LoginLiberacaoPesagemDesossa::SpeedButton2Click);
+    services::connectGuarded(SpeedButton1, &QPushButton::clicked, this, &TF_LoginLiberacaoPesagemDesossa::SpeedButton1Click);
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
 }

@@ -1,4 +1,5 @@
 #include "control/tf_mensagens_pesagem_desossa.h"
+#include "services/exception_handler.h"
 
 #include "control/tf_login_liberacao_pesagem_desossa.h"
 #include "control/weighing_message_host.h"
@@ -22,7 +23,7 @@ bool askRelease(QWidget* parent)
 } // namespace
 
 TF_MensagensPesagemDesossa::TF_MensagensPesagemDesossa(WeighingMessageHost& station, QWidget* parent)
-    : QDialog(parent), m_station(station)
+    : forms::FormDialog(parent), m_station(station)
 {
     setObjectName(QStringLiteral("F_MensagensPesagemDesossa"));
     setWindowTitle(tr("Mensagem"));
@@ -47,8 +48,8 @@ TF_MensagensPesagemDesossa::TF_MensagensPesagemDesossa(WeighingMessageHost& stat
     resize(600, 300);
 
     m_releaseRequest = [this] { return askRelease(this); };
-    connect(B_Continuar, &QPushButton::clicked, this, &TF_MensagensPesagemDesossa::B_ContinuarClick);
-    connect(B_Cancelar, &QPushButton::clicked, this, &TF_MensagensPesagemDesossa::B_CancelarClick);
+    services::connectGuarded(B_Continuar, &QPushButton::clicked, this, &TF_MensagensPesagemDesossa::B_ContinuarClick);
+    services::connectGuarded(B_Cancelar, &QPushButton::clicked, this, &TF_MensagensPesagemDesossa::B_CancelarClick);
 }
 
 void TF_MensagensPesagemDesossa::showEvent(QShowEvent* event)

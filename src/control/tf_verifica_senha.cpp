@@ -1,4 +1,5 @@
 #include "control/tf_verifica_senha.h"
+#include "services/exception_handler.h"
 
 #include "control/credential_check.h"
 #include "control/lower_case_validator.h"
@@ -35,9 +36,9 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget* parent) : FilterDialog(parent)
     layout->addLayout(form);
     setFixedSize(300, 150);
 
-    connect(Usuario, &QLineEdit::editingFinished, this, [this] { Usuario->setText(Usuario->text().toUpper()); });
-    connect(SpeedButton2, &QPushButton::clicked, this, &TF_VerificaSenha::SpeedButton2Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TF_VerificaSenha::SpeedButton1Click);
+    services::connectGuarded(Usuario, &QLineEdit::editingFinished, this, [this] { Usuario->setText(Usuario->text().toUpper()); });
+    services::connectGuarded(SpeedButton2, &QPushButton::clicked, this, &TF_VerificaSenha::SpeedButton2Click);
+    services::connectGuarded(SpeedButton1, &QPushButton::clicked, this, &TF_VerificaSenha::SpeedButton1Click);
     Usuario->installEventFilter(this);
     Senha->installEventFilter(this);
 }

@@ -82,7 +82,7 @@ TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : forms::TF_Consult_Form5(
         TF_PesagemDesossaImpressao report(list.list(), &list);
         report.exec();
     };
-    m_parada = std::make_unique<control::TF_ControleParadaProducao>();
+    m_parada = std::make_unique<control::TF_ControleParadaProducao>(this);
 }
 
 // The base destructor hides the grid, whose header then reports new geometries: by that time this
@@ -114,11 +114,11 @@ void TF_PesagemDesossa::buildToolbar()
         ToolBar1->addAction(m_toolActions.value(button)); // moves it to the end of the strip
     }
 
-    connect(b_detalhe, &QToolButton::clicked, this, services::guarded(this, [this] { b_detalheClick(); }));
-    connect(btnParar, &QToolButton::clicked, this, services::guarded(this, [this] { btnPararClick(); }));
-    connect(b_imprime, &QToolButton::clicked, this, services::guarded(this, [this] { b_imprimeClick(); }));
-    connect(B_Encerra, &QToolButton::clicked, this, services::guarded(this, [this] { B_EncerraClick(); }));
-    connect(B_EncerrarOP, &QToolButton::clicked, this, services::guarded(this, [this] { B_EncerrarOPClick(); }));
+    services::connectGuarded(b_detalhe, &QToolButton::clicked, this, [this] { b_detalheClick(); });
+    services::connectGuarded(btnParar, &QToolButton::clicked, this, [this] { btnPararClick(); });
+    services::connectGuarded(b_imprime, &QToolButton::clicked, this, [this] { b_imprimeClick(); });
+    services::connectGuarded(B_Encerra, &QToolButton::clicked, this, [this] { B_EncerraClick(); });
+    services::connectGuarded(B_EncerrarOP, &QToolButton::clicked, this, [this] { B_EncerrarOPClick(); });
 }
 
 // Toolbar buttons are shown and hidden through their strip actions.
@@ -171,7 +171,7 @@ void TF_PesagemDesossa::buildHeader()
     chkDesativada->setChecked(true);
     for (QCheckBox* box : {chkProgramada, chkAtiva, chkDesativada}) {
         situacao->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, [this] { if (!m_filling) B_LocalizaClick(); });
+        services::connectGuarded(box, &QCheckBox::toggled, this, [this] { if (!m_filling) B_LocalizaClick(); });
     }
 
     grid->addWidget(new QLabel(tr("Linha"), pnlHeader), 0, 0);
@@ -183,14 +183,14 @@ void TF_PesagemDesossa::buildHeader()
     layoutHeader();
     static_cast<QVBoxLayout*>(clientArea()->layout())->addWidget(pnlHeader);
 
-    connect(cmbLinha, &QComboBox::currentIndexChanged, this, [this](int index) {
+    services::connectGuarded(cmbLinha, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_filling)
             return;
         m_list.selectLinha(index);
         Q_LinhaAfterScroll();
         B_LocalizaClick();
     });
-    connect(cmbProcesso, &QComboBox::currentIndexChanged, this, [this](int index) {
+    services::connectGuarded(cmbProcesso, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_filling)
             return;
         m_list.selectProcesso(index);
@@ -274,7 +274,7 @@ void TF_PesagemDesossa::buildGrid()
     main->addWidget(pnlFooter);
     main->addWidget(Memo1);
 
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    services::connectGuarded(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const int row = rowIndexOf(current);
                 if (row >= 0) {
@@ -283,11 +283,11 @@ void TF_PesagemDesossa::buildGrid()
                 }
             });
     QHeaderView* header = cxGrid1->header();
-    connect(header, &QHeaderView::sectionResized, this, &TF_PesagemDesossa::placeFooter);
-    connect(header, &QHeaderView::sectionMoved, this, &TF_PesagemDesossa::placeFooter);
-    connect(header, &QHeaderView::geometriesChanged, this, &TF_PesagemDesossa::placeFooter);
-    connect(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TF_PesagemDesossa::placeFooter);
-    connect(cxGrid1, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    services::connectGuarded(header, &QHeaderView::sectionResized, this, &TF_PesagemDesossa::placeFooter);
+    services::connectGuarded(header, &QHeaderView::sectionMoved, this, &TF_PesagemDesossa::placeFooter);
+    services::connectGuarded(header, &QHeaderView::geometriesChanged, this, &TF_PesagemDesossa::placeFooter);
+    services::connectGuarded(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TF_PesagemDesossa::placeFooter);
+    services::connectGuarded(cxGrid1, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (rowIndexOf(index) >= 0)
             b_detalheClick();
     });
@@ -379,7 +379,7 @@ void TF_PesagemDesossa::showEvent(QShowEvent* event)
     TF_Consult_Form5::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        services::runGuarded(this, [this] { FormShow(); });
     }
 }
 

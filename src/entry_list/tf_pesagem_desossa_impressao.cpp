@@ -47,7 +47,7 @@ void printOnPrinter(const platform::ReportDocument& report, QWidget* parent)
 } // namespace
 
 TF_PesagemDesossaImpressao::TF_PesagemDesossaImpressao(const ProductionEntryList& list, QWidget* parent)
-    : QDialog(parent), m_list(list)
+    : forms::FormDialog(parent), m_list(list)
 {
     setObjectName(QStringLiteral("F_PesagemDesossaImpressao"));
     setWindowTitle(tr("Impressão Pesagens Desossa"));
@@ -90,9 +90,9 @@ TF_PesagemDesossaImpressao::TF_PesagemDesossaImpressao(const ProductionEntryList
 
     preview = [this](const platform::ReportDocument& report) { previewOnScreen(report, this); };
     print = [this](const platform::ReportDocument& report) { printOnPrinter(report, this); };
-    connect(B_Visualiza, &QToolButton::clicked, this, services::guarded(this, [this] { Imprimir(true); }));
-    connect(B_Imprime, &QToolButton::clicked, this, services::guarded(this, [this] { Imprimir(false); }));
-    connect(B_Sair, &QToolButton::clicked, this, &QDialog::reject);
+    services::connectGuarded(B_Visualiza, &QToolButton::clicked, this, [this] { Imprimir(true); });
+    services::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { Imprimir(false); });
+    services::connectGuarded(B_Sair, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 WeighingReportParameters TF_PesagemDesossaImpressao::parameters() const

@@ -2,7 +2,7 @@
 
 #include "entry_list/weighing_report.h"
 
-#include <QDialog>
+#include "forms/form_dialog.h"
 #include <functional>
 
 class QCheckBox;
@@ -13,7 +13,7 @@ class QRadioButton;
 namespace korva::entry_list {
 
 // The weighing report form ("Impressão Pesagens Desossa") of the list's current order and date.
-class TF_PesagemDesossaImpressao : public QDialog {
+class TF_PesagemDesossaImpressao : public forms::FormDialog {
     Q_OBJECT
 public:
     explicit TF_PesagemDesossaImpressao(const ProductionEntryList& list, QWidget* parent = nullptr);

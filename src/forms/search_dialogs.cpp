@@ -2,17 +2,17 @@
 
 namespace korva::forms {
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : FormDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
 }
 
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : QDialog(parent)
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : FormDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
 }
 
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(parent)
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : FormDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
 }

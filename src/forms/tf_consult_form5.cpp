@@ -30,7 +30,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent)
                                  QStringLiteral("Exibir detalhes do item selecionado"));
     b_imprime = insertToolButton(QStringLiteral("b_imprime"), QStringLiteral("&Imprime"),
                                  QStringLiteral("Imprimir os dados da consulta"));
-    connect(B_Localiza, &QToolButton::clicked, this, services::guarded(this, [this] { B_LocalizaClick(); }));
+    services::connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
 }
 
 TF_Consult_Form5::~TF_Consult_Form5() = default;

@@ -13,7 +13,7 @@
 
 namespace korva::forms {
 
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : QDialog(parent)
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : FormDialog(parent)
 {
     setWindowTitle(QStringLiteral("Relatorio"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -36,11 +36,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : QDialog(parent)
     m_clientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(m_clientArea, 1);
 
-    connect(B_Visualiza, &QToolButton::clicked, this,
-            services::guarded(this, [this] { BotaoProtegido(B_Visualiza, EventoVisualizaFilho); }));
-    connect(B_Imprime, &QToolButton::clicked, this,
-            services::guarded(this, [this] { BotaoProtegido(B_Imprime, EventoImprimeFilho); }));
-    connect(B_Sair, &QToolButton::clicked, this, services::guarded(this, [this] { B_SairClick(); }));
+    services::connectGuarded(B_Visualiza, &QToolButton::clicked, this,
+                             [this] { BotaoProtegido(B_Visualiza, EventoVisualizaFilho); });
+    services::connectGuarded(B_Imprime, &QToolButton::clicked, this,
+                             [this] { BotaoProtegido(B_Imprime, EventoImprimeFilho); });
+    services::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     new KeyPreview(this, [this](QKeyEvent* event) { return isEnterKey(event) && handleEnterKey(this, true); });
     FormCreate();
 }

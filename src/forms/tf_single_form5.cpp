@@ -19,7 +19,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     setSizeGripEnabled(true);
     B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                            QStringLiteral("Fechar a tela"));
-    connect(B_Sair, &QToolButton::clicked, this, services::guarded(this, [this] { B_SairClick(); }));
+    services::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
@@ -28,7 +28,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     Sair1->setShortcutContext(Qt::WindowShortcut);
     addAction(Sair1); // the shortcut works anywhere on the form
-    connect(Sair1, &QAction::triggered, this, services::guarded(this, [this] { Sair1Click(); }));
+    services::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
 
     enableKeyPreview();
     FormCreate();

@@ -13,7 +13,7 @@
 
 namespace korva::forms {
 
-TFilter5::TFilter5(QWidget* parent) : QDialog(parent)
+TFilter5::TFilter5(QWidget* parent) : FormDialog(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -28,8 +28,8 @@ TFilter5::TFilter5(QWidget* parent) : QDialog(parent)
     m_clientArea = new QWidget(this);
     m_clientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(m_clientArea, 1);
-    connect(SpeedButton2, &QToolButton::clicked, this, services::guarded(this, [this] { SpeedButton2Click(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this, services::guarded(this, [this] { SpeedButton1Click(); }));
+    services::connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    services::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     new KeyPreview(this, [this](QKeyEvent* event) { return previewKey(event); });
 }
 

@@ -1,5 +1,6 @@
 #include "services/tf_mensagem.h"
 #include "services/cold_room_style.h"
+#include "services/exception_handler.h"
 
 #include "platform/operator_interaction.h"
 
@@ -105,9 +106,9 @@ void TF_Mensagem::buildPanel1()
         buttons->addWidget(each);
     buttons->addStretch();
     layout->addLayout(buttons);
-    connect(btnSim, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnNao, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(btnSim, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnNao, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Mensagem::buildLinesPanel()
@@ -124,7 +125,7 @@ void TF_Mensagem::buildLinesPanel()
     layout->addWidget(lblPnlMsg, 1);
     btnOkLinhas = button(pnlMsgLinhas, QStringLiteral("btnOkLinhas"), QStringLiteral("&Ok <F5>"));
     layout->addWidget(btnOkLinhas, 0, Qt::AlignHCenter);
-    connect(btnOkLinhas, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnOkLinhas, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TF_Mensagem::setPanelCaption(const QString& caption, int fontSize)

@@ -1,4 +1,5 @@
 #include "services/tf_mensagem_padrao.h"
+#include "services/exception_handler.h"
 
 #include "platform/operator_interaction.h"
 
@@ -36,9 +37,9 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
         buttons->addWidget(each);
     buttons->addStretch();
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnSim, &QPushButton::clicked, this, [this] { done(kYes); });
-    connect(btnNao, &QPushButton::clicked, this, [this] { done(kNo); });
+    connectGuarded(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(btnSim, &QPushButton::clicked, this, [this] { done(kYes); });
+    connectGuarded(btnNao, &QPushButton::clicked, this, [this] { done(kNo); });
 }
 
 void TF_MensagemPadrao::showEvent(QShowEvent* event)

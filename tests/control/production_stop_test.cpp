@@ -2,11 +2,15 @@
 #include "control/tf_controle_parada_producao.h"
 #include "db/databases.h"
 #include "db/query.h"
+#include "entry_list/tf_pesagem_desossa.h"
+#include "host_harness.h"
 #include "scripted_operator.h"
 #include "test_database.h"
 #include "test_registry.h"
 
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace korva;
@@ -122,4 +126,119 @@ private Q_SLOTS:
 };
 
 KORVA_TEST(ProductionStopTest)
+
+// The stop screen as the workstation meets it: the host shows the list modally and the stop
+// screen comes over it, from "&Parar" or from the idle watch; the operator clicks and types
+// into it through the window system.
+class StopScreenOverTheModalListTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::ScriptedOperator> m_operator;
+    std::unique_ptr<test::HostHarness> m_host;
+
+    static QPushButton* panel(QWidget* container, int id)
+    {
+        return container->findChild<QPushButton*>(QStringLiteral("panel_%1").arg(id));
+    }
+    static QVariant closedReason()
+    {
+        return db::Query(QStringLiteral("SELECT id_categoria_parada_motivo FROM korva_pcp.controle_parada_producao "
+                                        "WHERE estacao_trabalho = 'DESOSSA01' AND data_hora_final IS NOT NULL")).scalar();
+    }
+    static int openStops()
+    {
+        return db::Query(QStringLiteral("SELECT count(*) FROM korva_pcp.controle_parada_producao "
+                                        "WHERE estacao_trabalho = 'DESOSSA01' AND data_hora_final IS NULL")).scalar().toInt();
+    }
+    // Chooses category 1 and its reason 1 with clicks, then leaves as the operator does.
+    static void chooseAndLeave(control::TF_ControleParadaProducao& stop, bool withEsc)
+    {
+        test::pressKey(&stop, Qt::Key_Escape); // no reason yet: the screen stays
+        QVERIFY(stop.isVisible());
+        QVERIFY(panel(stop.pnlCategorias, 1));
+        test::click(panel(stop.pnlCategorias, 1));
+        QVERIFY(panel(stop.pnlCategorias, 1)->isChecked());
+        QVERIFY(panel(stop.pnlMotivos, 1));
+        test::click(panel(stop.pnlMotivos, 1));
+        QVERIFY(panel(stop.pnlMotivos, 1)->isChecked());
+        if (withEsc)
+            test::pressKey(&stop, Qt::Key_Escape);
+        else
+            test::click(stop.btnVoltar);
+        QVERIFY(!stop.isVisible());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("ClientName", "DESOSSA01"); }
+    void init()
+    {
+        m_operator = std::make_unique<test::ScriptedOperator>();
+        m_host = std::make_unique<test::HostHarness>();
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_operator.reset();
+    }
+
+    void stop_button_opens_a_screen_that_takes_clicks_and_keys()
+    {
+        bool shown = false;
+        const bool ran = m_host->runModalList([&](entry_list::TF_PesagemDesossa& list) {
+            const QModelIndex order = list.indexOfOrder(1).siblingAtColumn(entry_list::TF_PesagemDesossa::ColProduto);
+            QVERIFY(order.isValid());
+            test::click(list.cxGrid1->viewport(), list.cxGrid1->visualRect(order).center());
+            QCOMPARE(list.list().currentRow().value(QStringLiteral("ID_ORDEM_PRODUCAO")).toInt(), 1);
+            test::whenModal<control::TF_ControleParadaProducao>([&](control::TF_ControleParadaProducao& stop) {
+                shown = true;
+                QCOMPARE(stop.parentWidget(), &list);
+                QCOMPARE(openStops(), 1);
+                chooseAndLeave(stop, true);
+            });
+            test::click(list.btnParar);
+            QVERIFY2(shown, qPrintable(m_operator->texts().join(u'|') + QStringLiteral(" line %1 table %2 station %3")
+                                                                          .arg(list.paradaProducao()->vIdLinhaProducaoAtiva)
+                                                                          .arg(list.paradaProducao()->vIdTabelaPCP)
+                                                                          .arg(list.paradaProducao()->nomeTerminal)));
+            test::pressKey(&list, Qt::Key_Escape); // and the list takes keys again
+            QVERIFY(!list.isVisible());
+        });
+        QVERIFY(ran);
+        QVERIFY(shown);
+        QCOMPARE(openStops(), 0);
+        QCOMPARE(closedReason().toInt(), 1);
+        QCOMPARE(m_operator->texts(), QStringList{QString::fromUtf8("ATENÇÃO! É obrigatório informar o motivo da parada!")});
+    }
+
+    void idle_watch_goes_on_without_an_active_order_and_opens_the_screen_later()
+    {
+        const QString awayFromToday = QStringLiteral(
+            "UPDATE korva_pec.pesagem_desossa SET data_movimento = data_movimento %1 interval '3 days' "
+            "WHERE nome_terminal = 'DESOSSA01' AND id_ordem_producao = 1");
+        m_host->session().admin(awayFromToday.arg(QStringLiteral("-"))); // nothing weighed today
+        bool closed = false;
+        const bool ran = m_host->runModalList([&](entry_list::TF_PesagemDesossa& list) {
+            control::TF_ControleParadaProducao* stop = list.paradaProducao();
+            stop->TimerOcioso.setInterval(150);
+            stop->TimerOcioso.start();
+            QTest::qWait(600); // several idle intervals: no order, no stop, no message
+            QVERIFY(!stop->isVisible());
+            QVERIFY(m_operator->messages().isEmpty());
+            QVERIFY(stop->TimerOcioso.isActive()); // still watching
+
+            m_host->session().admin(awayFromToday.arg(QStringLiteral("+"))); // weighed today again
+            test::whenModal<control::TF_ControleParadaProducao>([&](control::TF_ControleParadaProducao& shown) {
+                chooseAndLeave(shown, false);
+                closed = true;
+            });
+            QVERIFY(QTest::qWaitFor([&] { return closed; }, 10000));
+            test::pressKey(&list, Qt::Key_Escape);
+        });
+        QVERIFY(ran);
+        QVERIFY(closed);
+        QCOMPARE(openStops(), 0);
+        QCOMPARE(closedReason().toInt(), 1);
+    }
+};
+
+KORVA_TEST(StopScreenOverTheModalListTest)
 #include "production_stop_test.moc"
