@@ -1,5 +1,7 @@
 #include "control/filter_dialog.h"
 
+#include "services/cold_room_style.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,7 +16,7 @@ QPushButton* toolbarButton(const QString& name, const QString& caption, QWidget*
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setFlat(true);
-    button->setFixedWidth(76);
+    button->setMinimumWidth(services::kTouchWidth);
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { color: navy; font-weight: bold; }"));
     return button;
@@ -26,7 +28,7 @@ FilterDialog::FilterDialog(QWidget* parent) : forms::FormDialog(parent)
 {
     auto* toolbar = new QFrame(this);
     toolbar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    toolbar->setFixedHeight(37);
+    toolbar->setFixedHeight(services::kTouchHeight + 8);
     toolbar->setAutoFillBackground(true);
     toolbar->setStyleSheet(QStringLiteral("#Panel_ToolBar { background: white; border-bottom: 3px groove #c0c0c0; }"));
     auto* toolbarLayout = new QHBoxLayout(toolbar);

@@ -9,6 +9,10 @@
 
 namespace korva::control {
 
+namespace {
+constexpr int kLoginWidth = 420;
+}
+
 TCF_Login::TCF_Login(QWidget* parent) : FilterDialog(parent)
 {
     Label3 = new QLabel(tr("Digite o nome e a Senha do Usuário"), body());
@@ -25,7 +29,9 @@ TCF_Login::TCF_Login(QWidget* parent) : FilterDialog(parent)
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(Label3);
     layout->addLayout(form);
-    setFixedSize(300, 150);
+    // As large as its 14-point texts and 44-pixel fields need, and no larger.
+    body()->setMinimumWidth(kLoginWidth);
+    QWidget::layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace korva::control

@@ -16,6 +16,10 @@
 
 namespace korva::control {
 
+namespace {
+constexpr int kLoginWidth = 420;
+}
+
 TF_VerificaSenha::TF_VerificaSenha(QWidget* parent) : FilterDialog(parent)
 {
     setObjectName(QStringLiteral("F_VerificaSenha"));
@@ -34,7 +38,9 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget* parent) : FilterDialog(parent)
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(Label1);
     layout->addLayout(form);
-    setFixedSize(300, 150);
+    // As large as its 14-point texts and 44-pixel fields need, and no larger.
+    body()->setMinimumWidth(kLoginWidth);
+    QWidget::layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     services::connectGuarded(Usuario, &QLineEdit::editingFinished, this, [this] { Usuario->setText(Usuario->text().toUpper()); });
     services::connectGuarded(SpeedButton2, &QPushButton::clicked, this, &TF_VerificaSenha::SpeedButton2Click);

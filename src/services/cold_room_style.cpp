@@ -37,6 +37,7 @@ QString coldRoomStyleSheet()
                "korva--control--FilterDialog QLabel, korva--control--FilterDialog QLineEdit { font-size: %1; }\n"
                "korva--control--FilterDialog QLineEdit { min-height: %2; }\n"
                "korva--services--TF_Erro QPlainTextEdit { font-size: %1; }\n"
+               "korva--forms--TF_Preview QLabel { font-size: %1; }\n"
                "QToolBar QComboBox, QToolBar QLineEdit, QToolBar QGroupBox { font-size: %1; }\n"
                "QToolBar QComboBox, QToolBar QLineEdit { min-height: 36px; }\n")
         .arg(points, height, indicator)
