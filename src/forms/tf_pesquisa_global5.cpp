@@ -59,13 +59,13 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
     DBGrid1->setModel(Query1);
     layout->addWidget(DBGrid1, 1);
 
-    connect(B_OK, &QToolButton::clicked, this, &QDialog::accept);
-    connect(B_Cancela, &QToolButton::clicked, this, &QDialog::reject);
-    connect(B_Localizar, &QToolButton::clicked, this, services::guarded(this, [this] { B_LocalizarClick(); }));
-    connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    services::connectGuarded(B_OK, &QToolButton::clicked, this, &QDialog::accept);
+    services::connectGuarded(B_Cancela, &QToolButton::clicked, this, &QDialog::reject);
+    services::connectGuarded(B_Localizar, &QToolButton::clicked, this, [this] { B_LocalizarClick(); });
+    services::connectGuarded(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
+    services::connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { services::runGuarded(this, [&] { CliqueTitulo(column); }); });
-    connect(Word_Search, &QLineEdit::textChanged, this,
+    services::connectGuarded(Word_Search, &QLineEdit::textChanged, this,
             [this](const QString& text) { B_Localizar->setEnabled(!text.isEmpty()); });
     B_Localizar->setEnabled(false);
     new KeyPreview(this, [this](QKeyEvent* event) { return previewKey(event); });

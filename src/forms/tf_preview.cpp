@@ -66,11 +66,11 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_printer(std::make_u
 
     buildToolBar();
     buildMenu();
-    connect(ppViewer1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+    services::connectGuarded(ppViewer1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         if (m_report && Executed)
             services::runGuarded(this, [&] { m_report(printer); });
     });
-    connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] {
+    services::connectGuarded(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] {
         layOutPages();
         updatePageViews();
     });
@@ -124,17 +124,17 @@ void TF_Preview::buildToolBar()
     ToolBar1->addWidget(zoom);
     setTabOrder(NumEdit1, AdrockComboBox1);
 
-    connect(B_Sair, &QToolButton::clicked, this, &QDialog::close);
-    connect(B_Imprime, &QToolButton::clicked, this, services::guarded(this, [this] { print(); }));
-    connect(B_Primeira, &QToolButton::clicked, this, [this] { goToPage(1); });
-    connect(B_Anterior, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
-    connect(B_Proxima, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
-    connect(B_Ultima, &QToolButton::clicked, this, [this] { goToPage(pageCount()); });
-    connect(AdrockComboBox1, &QComboBox::activated, this, [this](int item) {
+    services::connectGuarded(B_Sair, &QToolButton::clicked, this, &QDialog::close);
+    services::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { print(); });
+    services::connectGuarded(B_Primeira, &QToolButton::clicked, this, [this] { goToPage(1); });
+    services::connectGuarded(B_Anterior, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
+    services::connectGuarded(B_Proxima, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+    services::connectGuarded(B_Ultima, &QToolButton::clicked, this, [this] { goToPage(pageCount()); });
+    services::connectGuarded(AdrockComboBox1, &QComboBox::activated, this, [this](int item) {
         applyZoom(item);
         NumEdit1->setFocus();
     });
-    connect(NumEdit1, &QLineEdit::editingFinished, this, [this] { goToPage(int(NumEdit1->Value())); });
+    services::connectGuarded(NumEdit1, &QLineEdit::editingFinished, this, [this] { goToPage(int(NumEdit1->Value())); });
 }
 
 void TF_Preview::buildMenu()
@@ -149,10 +149,10 @@ void TF_Preview::buildMenu()
     Sair1 = menuAction(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"),
                        QKeySequence(Qt::Key_Escape));
     addActions(PopupMenu1->actions());
-    connect(Imprime1, &QAction::triggered, this, services::guarded(this, [this] { print(); }));
-    connect(IrParaPagina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(); });
-    connect(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(); });
-    connect(Sair1, &QAction::triggered, this, &QDialog::close);
+    services::connectGuarded(Imprime1, &QAction::triggered, this, [this] { print(); });
+    services::connectGuarded(IrParaPagina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(); });
+    services::connectGuarded(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(); });
+    services::connectGuarded(Sair1, &QAction::triggered, this, &QDialog::close);
 }
 
 int TF_Preview::Execute(Report report)

@@ -1,4 +1,5 @@
 #include "services/tf_erro.h"
+#include "services/exception_handler.h"
 
 #include "db/db_error.h"
 #include "db/query.h"
@@ -58,7 +59,7 @@ TF_Erro::TF_Erro(QWidget* parent)
     B_OK->setObjectName(QStringLiteral("B_OK"));
     B_OK->setDefault(true);
     layout->addWidget(B_OK, 0, Qt::AlignRight);
-    connect(B_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(B_OK, &QPushButton::clicked, this, &QDialog::accept);
 
     PopupMenu1 = new QMenu(this);
     CopiarInformacoesTecnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
@@ -68,9 +69,9 @@ TF_Erro::TF_Erro(QWidget* parent)
     Fechar1->setShortcut(QKeySequence(Qt::Key_Return));
     Fechar1->setShortcutContext(Qt::WidgetShortcut);
     Memo1->addAction(Fechar1);
-    connect(CopiarInformacoesTecnicas1, &QAction::triggered, this, [this] { CopiarInformacoesTecnicas(); });
-    connect(Fechar1, &QAction::triggered, this, &QDialog::accept);
-    connect(Memo1, &QWidget::customContextMenuRequested, this,
+    connectGuarded(CopiarInformacoesTecnicas1, &QAction::triggered, this, [this] { CopiarInformacoesTecnicas(); });
+    connectGuarded(Fechar1, &QAction::triggered, this, &QDialog::accept);
+    connectGuarded(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->exec(Memo1->mapToGlobal(at)); });
 }
 
