@@ -2,6 +2,7 @@
 
 #include "control/tf_controle_parada_producao.h"
 #include "control/tf_login_liberacao_pesagem_desossa.h"
+#include "entry_list/station_opening.h"
 #include "entry_list/tf_pesagem_desossa_impressao.h"
 #include "services/server_utilities.h"
 #include "platform/clock.h"
@@ -72,7 +73,7 @@ TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : forms::TF_Consult_Form5(
     buildHeader();
     buildGrid();
 
-    openStation = [](TF_PesagemDesossa&) {};
+    openStation = [](TF_PesagemDesossa& list) { abrirEstacao(list); };
     askRelease = [this] {
         control::TF_LoginLiberacaoPesagemDesossa login(this);
         login.exec();

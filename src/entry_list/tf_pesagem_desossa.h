@@ -92,7 +92,7 @@ public:
 
     // Seams for what this screen opens modally; tests replace them. Each returns when its
     // dialog is closed.
-    std::function<void(TF_PesagemDesossa&)> openStation;           // the station (not built yet)
+    std::function<void(TF_PesagemDesossa&)> openStation;           // the weighing station
     std::function<bool()> askRelease;                               // supervisor release
     std::function<void(TF_PesagemDesossa&)> openReport;            // weighing report
 

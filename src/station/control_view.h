@@ -23,7 +23,7 @@ enum class Prop {
 };
 
 // The colours the rules name.
-enum class Colour { Window, ButtonFace, Menu, Red, Green, Black };
+enum class Colour { Window, ButtonFace, Menu, Red, Green, Yellow, Black };
 
 // The station's controls as the rules see them: set and read by control name (the widgets'
 // object names). The form implements it over its widgets; tests use ControlRecorder.

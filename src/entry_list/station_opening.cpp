@@ -1,0 +1,16 @@
+#include "entry_list/station_opening.h"
+
+#include "entry_list/station_list_context.h"
+#include "entry_list/tf_pesagem_desossa.h"
+#include "station/tf_pesagem_desossa_detalhe.h"
+
+namespace korva::entry_list {
+
+void abrirEstacao(TF_PesagemDesossa& list)
+{
+    StationListContext context(list.list());
+    station::TF_PesagemDesossaDetalhe station(context, nullptr, list.paradaProducao(), &list);
+    station.exec();
+}
+
+} // namespace korva::entry_list

@@ -1,0 +1,131 @@
+#include "station/station_devices.h"
+
+#include "db/query.h"
+#include "devices/rotinas.h"
+#include "devices/t_balanca.h"
+#include "station/control_view.h"
+#include "station/controls.h"
+#include "station/query_rows.h"
+
+namespace korva::station {
+
+namespace {
+
+// The station row the fixed routine reads its frame layout from.
+devices::FixedRoutineLayout stationLayout(int codigoEmpresa, const QString& nomeTerminal)
+{
+    db::Query query(QStringLiteral("SELECT /*ROTINASBALANCA*/ INICIO_STRING, FIM_STRING, POSICOES_ESTAB, POSICOES_PESO,\n"
+                                   "       TAMANHO_STRING, BALANCA, CARACTER_ESTAB, NUMERO_DECIMAIS\n"
+                                   "  FROM KORVA_PCP.PARAMETRO_BALANCA\n"
+                                   " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND ESTACAO = :ESTACAO"));
+    query.bind(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa).bind(QStringLiteral("ESTACAO"), nomeTerminal);
+    return devices::FixedRoutineLayout::fromStationRow(fetchRow(query));
+}
+
+} // namespace
+
+StationDevices::StationDevices(int codigoEmpresa, const QString& nomeTerminal, devices::WeighingStation& station,
+                               ControlView& view)
+    : m_codigoEmpresa(codigoEmpresa), m_nomeTerminal(nomeTerminal), m_view(view),
+      m_scales(std::make_unique<devices::StationScales>(codigoEmpresa, nomeTerminal)),
+      m_acquisition(std::make_unique<devices::WeightAcquisition>(station, stationLayout(codigoEmpresa, nomeTerminal)))
+{
+    m_scales->conectar(*m_acquisition);
+}
+
+StationDevices::~StationDevices() { fechar(); }
+
+void StationDevices::syncAcquisition()
+{
+    m_acquisition->setParametros(m_scales->parametroPeriferico());
+    if (m_scales->parametroPeriferico().TipoRotinaBalanca == u"G")
+        m_acquisition->ConfigurarObjBalanca();
+}
+
+void StationDevices::abrir()
+{
+    m_fechado = false;
+    m_scales->abrirQryBalanca();
+    const auto& lista = m_scales->qryBalanca();
+    const int item = lista.isEmpty() ? 0 : lista.first().ID_PARAMETRO_BALANCA_ITEM;
+    m_scales->CriarListaDeBalancas();
+    m_scales->carregarParametrizacao(item);
+    m_scales->configurarDelimitadores(m_scales->parametroPeriferico());
+    if (m_scales->parametroPeriferico().TerminalSemPortaSerial == 0)
+        abrirLeitor();
+    syncAcquisition();
+}
+
+int StationDevices::quantidadeBalancas() const { return int(m_scales->qryBalanca().size()); }
+
+const devices::TParametrizacaoPeriferico& StationDevices::parametros() const
+{
+    return m_scales->parametroPeriferico();
+}
+
+void StationDevices::cmbBalancaClick(int row)
+{
+    const devices::ScaleChoice choice = m_scales->cmbBalancaClick(row, permitePesagemAutomatica && permitePesagemAutomatica(), m_acquisition->objBalanca());
+    if (choice.aguardandoPesagemVisible)
+        m_view.setVisible(ctl::lblAguardandoPesagem, *choice.aguardandoPesagemVisible);
+    if (choice.automaticVisible)
+        m_view.setVisible(ctl::CheckBox1, *choice.automaticVisible);
+    if (choice.automaticChecked)
+        m_view.setChecked(ctl::CheckBox1, *choice.automaticChecked);
+    syncAcquisition();
+}
+
+void StationDevices::voltarPrimeiraBalanca()
+{
+    if (m_scales->qryBalanca().isEmpty())
+        return;
+    m_scales->setCurrentRow(0);
+    m_scales->ComDataPacketBalanca().detach();
+    m_scales->carregarParametrizacao(m_scales->qryBalanca().first().ID_PARAMETRO_BALANCA_ITEM);
+    if (m_scales->parametroPeriferico().TerminalSemPortaSerial == 0)
+        m_scales->ConfigurarCanalBalanca(m_scales->parametroPeriferico());
+    syncAcquisition();
+}
+
+void StationDevices::abrirLeitor()
+{
+    const auto& p = m_scales->parametroPeriferico();
+    if (p.TipoLeitor != u"S" || p.PortaComunicacaoLeitor.trimmed().isEmpty())
+        return;
+    if (!m_portaLeitor.isConnected())
+        devices::AbrirPortaLeitor(m_portaLeitor, m_pacoteLeitor, p);
+    if (m_portaLeitor.isConnected())
+        m_portaLeitor.clearBuffers();
+}
+
+void StationDevices::fecharLeitor()
+{
+    if (m_portaLeitor.isConnected())
+        devices::FecharPorta(m_portaLeitor);
+}
+
+bool StationDevices::balancaConectada() const
+{
+    if (m_scales->parametroPeriferico().balancaComunicacao == u"I")
+        return m_scales->ssClientBalanca().isActive();
+    return m_scales->ComPortBalanca() && m_scales->ComPortBalanca()->isConnected();
+}
+
+bool StationDevices::leitorConectado() const { return m_portaLeitor.isConnected(); }
+
+void StationDevices::fechar()
+{
+    if (m_fechado)
+        return;
+    m_fechado = true;
+    m_scales->ComDataPacketBalanca().detach();
+    for (devices::DeviceChannel* canal : m_scales->FListaDeBalanca())
+        devices::FecharPorta(*canal);
+    devices::FecharPorta(m_scales->ssClientBalanca());
+    if (m_scales->ComPortBalanca())
+        devices::FecharPorta(*m_scales->ComPortBalanca());
+    m_pacoteLeitor.detach();
+    fecharLeitor();
+}
+
+} // namespace korva::station

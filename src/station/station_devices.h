@@ -1,0 +1,54 @@
+#pragma once
+
+#include "devices/device_channel.h"
+#include "devices/station_scales.h"
+#include "devices/weight_acquisition.h"
+#include "station/scale_side.h"
+
+#include <functional>
+#include <memory>
+
+namespace korva::station {
+
+class ControlView;
+
+// The station's real devices: the scale list and channels of StationScales, the weight
+// acquisition fed by them, and reader 1's serial port with its packet framer.
+class StationDevices : public ScaleSide {
+public:
+    StationDevices(int codigoEmpresa, const QString& nomeTerminal, devices::WeighingStation& station,
+                   ControlView& view);
+
+    // Whether the user may weigh automatically (asked when a scale is chosen).
+    std::function<bool()> permitePesagemAutomatica;
+    ~StationDevices() override;
+
+    void abrir() override;
+    int quantidadeBalancas() const override;
+    const devices::TParametrizacaoPeriferico& parametros() const override;
+    void cmbBalancaClick(int row) override;
+    void voltarPrimeiraBalanca() override;
+    void abrirLeitor() override;
+    void fecharLeitor() override;
+    bool balancaConectada() const override;
+    bool leitorConectado() const override;
+    void fechar() override;
+
+    devices::StationScales& scales() { return *m_scales; }
+    devices::WeightAcquisition& acquisition() { return *m_acquisition; }
+    devices::PacketReader& leitor() { return m_pacoteLeitor; }
+
+private:
+    void syncAcquisition();
+
+    int m_codigoEmpresa;
+    QString m_nomeTerminal;
+    ControlView& m_view;
+    std::unique_ptr<devices::StationScales> m_scales;
+    std::unique_ptr<devices::WeightAcquisition> m_acquisition;
+    devices::SerialChannel m_portaLeitor;
+    devices::PacketReader m_pacoteLeitor;
+    bool m_fechado = false;
+};
+
+} // namespace korva::station

@@ -1,0 +1,706 @@
+#include "station/tf_pesagem_desossa_detalhe.h"
+
+#include "control/tf_controle_parada_producao.h"
+#include "forms/key_preview.h"
+#include "forms/tnum_edit.h"
+#include "services/exception_handler.h"
+#include "station/controls.h"
+#include "station/station_core.h"
+#include "station/station_devices.h"
+#include "station/station_weighing.h"
+#include "station/widget_control_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korva::station {
+
+namespace {
+
+constexpr int kFontPoints = 12;
+constexpr int kDisplayPoints = 44;  // the weights, readable from two metres
+constexpr int kKeyHeight = 56;      // function-key buttons for a gloved finger
+
+template <typename W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& text, const QString& name = {})
+{
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+forms::TNumEdit* numEdit(QWidget* parent, const QString& name, int decimals)
+{
+    auto* edit = named(new forms::TNumEdit(parent), name);
+    edit->setDecimals(decimals);
+    edit->setMinimumHeight(32);
+    return edit;
+}
+
+QString formatted(double value, int decimals)
+{
+    QLocale english(QLocale::English);
+    return english.toString(value, 'f', decimals);
+}
+
+QStandardItem* item(const QVariant& value, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* cell = new QStandardItem(value.toString());
+    cell->setTextAlignment(alignment | Qt::AlignVCenter);
+    cell->setEditable(false);
+    return cell;
+}
+
+} // namespace
+
+TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts* later,
+                                                   control::TF_ControleParadaProducao* parada, QWidget* parent)
+    : forms::TF_DetailGrid5(parent), m_list(list), m_later(later ? later : &m_noLaterParts), m_parada(parada)
+{
+    setObjectName(QStringLiteral("F_PesagemDesossaDetalhe"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    resize(1280, 800);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // The base's "&Novo" and "&Grava" do nothing here.
+    for (QAction* action : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(action) == B_Novo || ToolBar1->widgetForAction(action) == B_Grava)
+            action->setVisible(false);
+    Novo1->setVisible(false);
+    Grava1->setVisible(false);
+    B_Sair->setMinimumSize(96, 44);
+
+    QFont font = clientArea()->font();
+    font.setPointSize(kFontPoints);
+    clientArea()->setFont(font);
+
+    m_view = std::make_unique<WidgetControlView>(this);
+    m_weighing = std::make_unique<StationWeighing>();
+    m_devices = std::make_unique<StationDevices>(list.codigoEmpresa(), list.nomeTerminal(), *m_weighing, *m_view);
+    m_core = std::make_unique<StationCore>(list, *m_view, *m_devices, *m_later);
+    m_weighing->setCore(*m_core);
+    m_devices->permitePesagemAutomatica = [this] {
+        return m_core->funcionario().PERMITIR_PESAGEM_DESOSSA_AUT == 1;
+    };
+
+    auto* outer = new QVBoxLayout(clientArea());
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(6);
+    auto* top = new QGridLayout;
+    buildHeader(top);
+    outer->addLayout(top);
+    auto* middle = new QGridLayout;
+    middle->setHorizontalSpacing(10);
+    buildWeights(middle);
+    buildTares(middle);
+    buildEntry(middle);
+    middle->setColumnStretch(0, 3);
+    middle->setColumnStretch(1, 2);
+    outer->addLayout(middle);
+    auto* bottom = new QGridLayout;
+    buildGridAndTotals(bottom);
+    outer->addLayout(bottom, 1);
+    buildKeys();
+    outer->addWidget(findChild<QWidget*>(QStringLiteral("pnlTeclas")));
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(3000);
+    services::connectGuarded(m_timer1, &QTimer::timeout, this, [this] {
+        m_view->setVisible(ctl::lblPesoConfirmado, false);
+        m_timer1->stop();
+    });
+    m_status = new QTimer(this);
+    m_status->setInterval(500);
+    services::connectGuarded(m_status, &QTimer::timeout, this, [this] { updateDeviceStatus(); });
+
+    connectHandlers();
+    retranslateUi();
+    m_core->FormCreate();
+    OnShow = [this] { FormShow(); };
+}
+
+TF_PesagemDesossaDetalhe::~TF_PesagemDesossaDetalhe()
+{
+    m_status->stop();
+    if (m_devices)
+        m_core->FormDestroy();
+}
+
+void TF_PesagemDesossaDetalhe::buildHeader(QGridLayout* layout)
+{
+    QWidget* area = clientArea();
+    layout->addWidget(label(area, QString(), QStringLiteral("lblOrdem")), 0, 0);
+    auto* ordens = named(new QComboBox(area), ctl::cmbOrdemProducao);
+    ordens->setMinimumHeight(36);
+    ordens->setMinimumWidth(420);
+    layout->addWidget(ordens, 0, 1, 1, 3);
+    layout->addWidget(label(area, QString(), ctl::lblTabelaPcp), 0, 4);
+    layout->addWidget(label(area, QString(), ctl::lblTerminal), 0, 5);
+    layout->addWidget(label(area, QString(), ctl::lblAliasTerminal), 0, 6);
+
+    auto* modos = named(new QGroupBox(area), ctl::cxRadioGroup1);
+    auto* modosLayout = new QHBoxLayout(modos);
+    m_modes = new QButtonGroup(modos);
+    for (int i = 0; i < 4; ++i) {
+        auto* radio = named(new QRadioButton(modos), QStringLiteral("cxRadioGroup1Item%1").arg(i));
+        radio->setMinimumHeight(32);
+        m_modes->addButton(radio, i);
+        modosLayout->addWidget(radio);
+    }
+    m_view->addRadioGroup(ctl::cxRadioGroup1, m_modes);
+    layout->addWidget(modos, 1, 0, 1, 4);
+
+    layout->addWidget(label(area, QString(), ctl::lblBalanca), 1, 4);
+    auto* balancas = named(new QComboBox(area), ctl::cmbBalanca);
+    balancas->setMinimumHeight(36);
+    layout->addWidget(balancas, 1, 5);
+    auto* status = new QVBoxLayout;
+    status->addWidget(label(area, QString(), ctl::lblStatusBalanca));
+    status->addWidget(label(area, QString(), ctl::lblStatusLeitor));
+    layout->addLayout(status, 1, 6);
+    auto* leitor = named(new QPushButton(area), ctl::B_ConfLeitor);
+    auto* impressora = named(new QPushButton(area), ctl::B_Impressora);
+    for (QPushButton* b : {leitor, impressora})
+        b->setMinimumHeight(40);
+    layout->addWidget(leitor, 0, 7);
+    layout->addWidget(impressora, 1, 7);
+    layout->setColumnStretch(3, 1);
+}
+
+void TF_PesagemDesossaDetalhe::buildWeights(QGridLayout* layout)
+{
+    QWidget* area = clientArea();
+    auto* painel = named(new QFrame(area), ctl::pnlPeso);
+    painel->setStyleSheet(QStringLiteral("#pnlPeso { background: #101418; border-radius: 6px; }"));
+    auto* grid = new QGridLayout(painel);
+    const QString names[3] = {ctl::Label8, ctl::Label19, ctl::Label22};
+    const char* titles[3] = {"lblBruto", "lblTara", "lblLiquido"};
+    for (int i = 0; i < 3; ++i) {
+        auto* title = label(painel, QString(), QString::fromLatin1(titles[i]));
+        title->setStyleSheet(QStringLiteral("color: #c8d0d8; font-size: 16pt; font-weight: bold;"));
+        title->setAlignment(Qt::AlignCenter);
+        auto* display = label(painel, QStringLiteral("0.0"), names[i]);
+        QFont big = display->font();
+        big.setPointSize(kDisplayPoints);
+        big.setBold(true);
+        big.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        display->setFont(big);
+        display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        display->setMinimumWidth(250);
+        QPalette palette = display->palette();
+        palette.setColor(QPalette::WindowText, i == 2 ? QColor(0x10, 0xd0, 0x40) : QColor(0xf0, 0xf0, 0xf0));
+        display->setPalette(palette);
+        grid->addWidget(title, 0, i);
+        grid->addWidget(display, 1, i);
+    }
+    layout->addWidget(painel, 0, 0, 1, 1);
+
+    auto* linha = new QHBoxLayout;
+    auto* pesoMsg = label(area, QString(), ctl::lblPesoConfirmado);
+    pesoMsg->setStyleSheet(QStringLiteral("color: #108030; font-size: 18pt; font-weight: bold;"));
+    auto* aguardando = label(area, QString(), ctl::lblAguardandoPesagem);
+    aguardando->setStyleSheet(QStringLiteral("color: #c06000; font-size: 16pt; font-weight: bold;"));
+    auto* mensagem = named(new QFrame(area), ctl::pnlMensagem);
+    auto* mensagemLayout = new QHBoxLayout(mensagem);
+    mensagemLayout->addWidget(label(mensagem, QString(), QStringLiteral("lblMensagem")));
+    linha->addWidget(pesoMsg);
+    linha->addWidget(aguardando);
+    linha->addWidget(mensagem, 1);
+    layout->addLayout(linha, 1, 0);
+}
+
+void TF_PesagemDesossaDetalhe::buildTares(QGridLayout* layout)
+{
+    QWidget* area = clientArea();
+    auto* tara = named(new QGroupBox(area), ctl::pnlTara);
+    auto* grid = new QGridLayout(tara);
+    grid->addWidget(label(tara, QString(), ctl::lblTaraCarretilha), 0, 0);
+    grid->addWidget(numEdit(tara, ctl::NumEdit1, 1), 0, 1);
+    auto* gancheira = named(new QCheckBox(tara), ctl::cbGancheira);
+    grid->addWidget(gancheira, 0, 2);
+    auto* spin = named(new QSpinBox(tara), ctl::SpinGancheira);
+    spin->setRange(1, 12);
+    spin->setMinimumHeight(32);
+    grid->addWidget(spin, 0, 3);
+    grid->addWidget(named(new QCheckBox(tara), ctl::chkBalancim), 1, 2);
+    auto* balancim = numEdit(tara, ctl::edtTaraBalancim, 3);
+    balancim->setReadOnly(true);
+    grid->addWidget(balancim, 1, 3);
+
+    auto* rack = named(new QFrame(tara), ctl::pnlTaraGancheira);
+    auto* rackLayout = new QHBoxLayout(rack);
+    rackLayout->setContentsMargins(0, 0, 0, 0);
+    rackLayout->addWidget(label(rack, QString(), ctl::lblTaraGancheira));
+    rackLayout->addWidget(numEdit(rack, ctl::edtTaraGancheira, 1));
+    grid->addWidget(rack, 1, 0, 1, 2);
+
+    auto* recipiente = named(new QFrame(tara), ctl::pnlRecipienteIndustrial);
+    auto* rec = new QGridLayout(recipiente);
+    rec->setContentsMargins(0, 0, 0, 0);
+    rec->addWidget(label(recipiente, QString(), QStringLiteral("lblRecipiente")), 0, 0);
+    rec->addWidget(named(new QComboBox(recipiente), ctl::cmbRecipienteIndustrial), 0, 1);
+    rec->addWidget(label(recipiente, QString(), QStringLiteral("lblVaras")), 0, 2);
+    rec->addWidget(numEdit(recipiente, ctl::edtVaras, 0), 0, 3);
+    rec->addWidget(label(recipiente, QStringLiteral("0.000"), ctl::lblTaraCarrinho), 1, 1);
+    rec->addWidget(label(recipiente, QStringLiteral("0.000"), ctl::lblTaraVara), 1, 2);
+    rec->addWidget(label(recipiente, QStringLiteral("0.000"), ctl::lblTaraTotalRecipiente), 1, 3);
+    recipiente->setVisible(false);
+    grid->addWidget(recipiente, 2, 0, 1, 4);
+    layout->addWidget(tara, 0, 1, 2, 1);
+}
+
+void TF_PesagemDesossaDetalhe::buildEntry(QGridLayout* layout)
+{
+    QWidget* area = clientArea();
+    auto* entrada = new QGridLayout;
+    entrada->addWidget(label(area, QString(), QStringLiteral("lblProduto")), 0, 0);
+    auto* produto = named(new QLineEdit(area), ctl::Edit3);
+    produto->setMinimumHeight(34);
+    produto->installEventFilter(this);
+    entrada->addWidget(produto, 0, 1);
+    auto* busca = named(new QPushButton(QStringLiteral("..."), area), ctl::SpeedButton1);
+    busca->setFixedWidth(44);
+    entrada->addWidget(busca, 0, 2);
+    entrada->addWidget(label(area, QString(), ctl::lblDescricaoProduto), 0, 3, 1, 3);
+
+    entrada->addWidget(label(area, QString(), QStringLiteral("lblLote")), 1, 0);
+    auto* lote = named(new QLineEdit(area), ctl::Edit4);
+    lote->setMinimumHeight(34);
+    entrada->addWidget(lote, 1, 1);
+    auto* buscaLote = named(new QPushButton(QStringLiteral("..."), area), ctl::SpeedButton3);
+    buscaLote->setFixedWidth(44);
+    entrada->addWidget(buscaLote, 1, 2);
+    entrada->addWidget(label(area, QString(), ctl::lblDescricaoLote), 1, 3, 1, 3);
+
+    entrada->addWidget(label(area, QString(), QStringLiteral("lblNumero")), 2, 0);
+    auto* numero = numEdit(area, ctl::Edit1, 0);
+    numero->setReadOnly(true);
+    entrada->addWidget(numero, 2, 1);
+    entrada->addWidget(label(area, QString(), QStringLiteral("lblPesoCampo")), 2, 2);
+    auto* peso = numEdit(area, ctl::Edit2, 3);
+    peso->setReadOnly(true);
+    entrada->addWidget(peso, 2, 3);
+    auto* quantidade = named(new QFrame(area), ctl::pnlQtdManual);
+    auto* qtdLayout = new QHBoxLayout(quantidade);
+    qtdLayout->setContentsMargins(0, 0, 0, 0);
+    qtdLayout->addWidget(label(quantidade, QString(), QStringLiteral("lblQuantidade")));
+    qtdLayout->addWidget(numEdit(quantidade, ctl::nEdtQtdManual, 0));
+    entrada->addWidget(quantidade, 2, 4, 1, 2);
+
+    auto* etiqueta = named(new QFrame(area), ctl::Panel_Etiqueta);
+    auto* etqLayout = new QHBoxLayout(etiqueta);
+    etqLayout->setContentsMargins(0, 0, 0, 0);
+    etqLayout->addWidget(label(etiqueta, QString(), QStringLiteral("lblEtiqueta")));
+    auto* codigo = named(new QLineEdit(etiqueta), ctl::Edit6);
+    codigo->setMinimumHeight(34);
+    codigo->setEnabled(false);
+    etqLayout->addWidget(codigo, 1);
+    etqLayout->addWidget(named(new QPushButton(QStringLiteral("OP"), etiqueta), ctl::btnOp));
+    etqLayout->addWidget(named(new QCheckBox(etiqueta), ctl::CheckBox2));
+    entrada->addWidget(etiqueta, 3, 0, 1, 6);
+
+    auto* opcoes = new QHBoxLayout;
+    opcoes->addWidget(named(new QCheckBox(area), ctl::ChkPesagemManual));
+    opcoes->addWidget(named(new QCheckBox(area), ctl::CheckBox1));
+    auto* liga = named(new QCheckBox(area), ctl::b_Liga);
+    liga->setEnabled(false);
+    opcoes->addWidget(liga);
+    auto* endereco = named(new QFrame(area), ctl::pnlEnderecamento);
+    auto* endLayout = new QHBoxLayout(endereco);
+    endLayout->setContentsMargins(0, 0, 0, 0);
+    endLayout->addWidget(label(endereco, QString(), QStringLiteral("lblEndereco")));
+    endLayout->addWidget(named(new QComboBox(endereco), ctl::cmbEnderecamento), 1);
+    opcoes->addWidget(endereco, 1);
+    entrada->addLayout(opcoes, 4, 0, 1, 6);
+
+    auto* especie = named(new QFrame(area), ctl::pnlDadosEspecie);
+    auto* espLayout = new QHBoxLayout(especie);
+    espLayout->setContentsMargins(0, 0, 0, 0);
+    for (const QString& name : {ctl::cmbEspecie, ctl::cmbTipificacao, ctl::cmbQualidade}) {
+        auto* combo = named(new QComboBox(especie), name);
+        combo->setMinimumHeight(34);
+        espLayout->addWidget(combo, 1);
+    }
+    entrada->addWidget(especie, 5, 0, 1, 6);
+    entrada->setColumnStretch(3, 1);
+    layout->addLayout(entrada, 2, 0, 1, 2);
+    findChild<QCheckBox*>(ctl::ChkPesagemManual)->setVisible(false);
+}
+
+void TF_PesagemDesossaDetalhe::buildGridAndTotals(QGridLayout* layout)
+{
+    QWidget* area = clientArea();
+    m_grid = named(new QTableView(area), ctl::DBGrid1);
+    m_model = new QStandardItemModel(0, 9, m_grid);
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_grid, 0, 0, 3, 1);
+
+    const QString panels[3] = {ctl::pnlTotalDia, ctl::pnlTotalOP, ctl::pnlTotalProduto};
+    for (int i = 0; i < 3; ++i) {
+        auto* box = named(new QGroupBox(area), panels[i]);
+        auto* grid = new QGridLayout(box);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Reg")), 0, 0);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RegValor")), 0, 1);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Rest")), 1, 0);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RestValor")), 1, 1);
+        layout->addWidget(box, i, 1);
+    }
+    auto* qtd = named(new QFrame(area), ctl::pnlQtdProduto);
+    qtd->setVisible(false);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 1);
+}
+
+void TF_PesagemDesossaDetalhe::buildKeys()
+{
+    auto* painel = named(new QFrame(clientArea()), QStringLiteral("pnlTeclas"));
+    auto* keys = new QHBoxLayout(painel);
+    keys->setContentsMargins(0, 0, 0, 0);
+    keys->setSpacing(4);
+    const QString names[] = {ctl::SpeedButton10, ctl::btnProduto, ctl::btnEspecie, ctl::btnTipificacao,
+                             ctl::B_Confirma, ctl::btnQualidade, ctl::btnPeso, ctl::SpeedButton4,
+                             ctl::SpeedButton2, ctl::btnUltima, ctl::btnEstornoEtiqueta, ctl::btnLote,
+                             ctl::btnRetornarMateriaPrima};
+    for (const QString& name : names) {
+        auto* button = named(new QPushButton(painel), name);
+        button->setMinimumHeight(kKeyHeight);
+        button->setFocusPolicy(Qt::NoFocus);
+        QFont f = button->font();
+        f.setPointSize(11);
+        f.setBold(true);
+        button->setFont(f);
+        keys->addWidget(button, 1);
+        m_keyButtons << button;
+    }
+    auto* parar = named(new QFrame(painel), ctl::pnlParar);
+    auto* pararLayout = new QHBoxLayout(parar);
+    pararLayout->setContentsMargins(0, 0, 0, 0);
+    auto* b = named(new QPushButton(parar), ctl::b_parar);
+    b->setMinimumHeight(kKeyHeight);
+    b->setFocusPolicy(Qt::NoFocus);
+    pararLayout->addWidget(b);
+    keys->addWidget(parar, 1);
+}
+
+void TF_PesagemDesossaDetalhe::retranslateUi()
+{
+    setWindowTitle(tr("Detalhes Entrada Produção"));
+    auto caption = [this](const QString& name, const QString& text) { m_view->setCaption(name, text); };
+    caption(QStringLiteral("lblOrdem"), tr("O.P.:"));
+    caption(ctl::cxRadioGroup1, tr("Forma Entrada"));
+    for (int i = 0; i < 4; ++i)
+        m_modes->button(i)->setText(tr(StationCore::legendaModo(i).toUtf8().constData()));
+    caption(ctl::lblBalanca, tr("Balança"));
+    caption(ctl::lblTerminal, tr("Terminal"));
+    caption(ctl::B_ConfLeitor, tr("&Leitor"));
+    caption(ctl::B_Impressora, tr("&Impressora"));
+    caption(QStringLiteral("lblBruto"), tr("Bruto"));
+    caption(QStringLiteral("lblTara"), tr("Tara"));
+    caption(QStringLiteral("lblLiquido"), tr("Líquido"));
+    caption(ctl::lblPesoConfirmado, tr("Peso Confirmado!"));
+    caption(ctl::lblAguardandoPesagem, tr("Aguardando Pesagem"));
+    caption(ctl::pnlTara, tr("Tara"));
+    caption(ctl::lblTaraCarretilha, tr("Tara Carretilha"));
+    caption(ctl::cbGancheira, tr("Gancheira"));
+    caption(ctl::lblTaraGancheira, tr("Tara Gancheira"));
+    caption(ctl::chkBalancim, tr("Balancim"));
+    caption(QStringLiteral("lblRecipiente"), tr("Recipiente"));
+    caption(QStringLiteral("lblVaras"), tr("Varas"));
+    caption(QStringLiteral("lblProduto"), tr("Produto"));
+    caption(QStringLiteral("lblLote"), tr("Lote"));
+    caption(QStringLiteral("lblNumero"), tr("Número"));
+    caption(QStringLiteral("lblPesoCampo"), tr("Peso"));
+    caption(QStringLiteral("lblQuantidade"), tr("Quantidade"));
+    caption(QStringLiteral("lblEtiqueta"), tr("Etiqueta"));
+    caption(ctl::CheckBox2, tr("F12 - Manual "));
+    caption(ctl::ChkPesagemManual, tr("Pesagem Manual"));
+    caption(ctl::CheckBox1, tr("&Pesagem Automática"));
+    caption(ctl::b_Liga, tr("Pesagem"));
+    caption(QStringLiteral("lblEndereco"), tr("Endereço"));
+    caption(ctl::pnlTotalDia, tr("Dia"));
+    caption(ctl::pnlTotalOP, tr("O.P."));
+    caption(ctl::pnlTotalProduto, tr("Produto"));
+    for (const QString& panel : {ctl::pnlTotalDia, ctl::pnlTotalOP, ctl::pnlTotalProduto}) {
+        caption(panel + QStringLiteral("Reg"), tr("Registrado"));
+        caption(panel + QStringLiteral("Rest"), tr("Restante"));
+    }
+    if (m_view->caption(ctl::SpeedButton10).isEmpty())
+        caption(ctl::SpeedButton10, tr("F1-&Abrir"));
+    caption(ctl::btnProduto, tr("F2-P&roduto"));
+    caption(ctl::btnEspecie, tr("F3-&Espécie"));
+    caption(ctl::btnTipificacao, tr("F4-&Tipif."));
+    caption(ctl::B_Confirma, tr("F5 - &Confirma"));
+    caption(ctl::btnQualidade, tr("F6-&Qual."));
+    caption(ctl::btnPeso, tr("F7-Pe&so"));
+    caption(ctl::SpeedButton4, tr("F8-&Gancheira"));
+    caption(ctl::SpeedButton2, tr("F9-&Tara"));
+    caption(ctl::btnUltima, tr("F10-&Ultima"));
+    caption(ctl::btnEstornoEtiqueta, tr("Alt+F10-Et&iq."));
+    caption(ctl::btnLote, tr("F11-&Lote"));
+    caption(ctl::b_parar, tr("Alt+F12-Parar"));
+    caption(ctl::btnRetornarMateriaPrima, tr("&Retornar Matéria-Prima"));
+    const QStringList headers{tr("Produto"), tr("Espécie"), tr("Número"), tr("Peso"), tr("Tipificação"),
+                              tr("Qualidade"), tr("Lote"), tr("Entrada"),
+                              tr(m_core->ultimaColunaGrid().toUtf8().constData())};
+    m_model->setHorizontalHeaderLabels(headers);
+    updateDeviceStatus();
+}
+
+void TF_PesagemDesossaDetalhe::changeEvent(QEvent* event)
+{
+    forms::TF_DetailGrid5::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_core)
+        retranslateUi();
+}
+
+void TF_PesagemDesossaDetalhe::connectHandlers()
+{
+    using services::guarded;
+    StationCore& core = *m_core;
+    services::connectGuarded(m_modes, &QButtonGroup::idClicked, this, guarded(this, [&core] { core.cxRadioGroup1Click(); }));
+    services::connectGuarded(findChild<QComboBox*>(ctl::cmbBalanca), &QComboBox::activated, this,
+            guarded(this, [this] { m_devices->cmbBalancaClick(m_view->index(ctl::cmbBalanca)); }));
+    services::connectGuarded(findChild<QComboBox*>(ctl::cmbOrdemProducao), &QComboBox::activated, this, guarded(this, [this, &core] {
+                const int i = m_view->index(ctl::cmbOrdemProducao);
+                if (i >= 0 && i < core.ordens().size())
+                    core.cmbOrdemProducaoClick(core.ordens()[i].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble());
+            }));
+    auto click = [this](const QString& name, std::function<void()> handler) {
+        if (auto* button = findChild<QAbstractButton*>(name))
+            services::connectGuarded(button, &QAbstractButton::clicked, this, guarded(this, std::move(handler)));
+    };
+    auto key = [&core](int k, Qt::KeyboardModifiers m = {}) { return [&core, k, m] { core.FormKeyDown(k, m); }; };
+    click(ctl::SpeedButton10, [&core] { core.SpeedButton10Click(); });
+    click(ctl::btnProduto, key(Qt::Key_F2));
+    click(ctl::btnEspecie, key(Qt::Key_F3));
+    click(ctl::btnTipificacao, key(Qt::Key_F4));
+    click(ctl::B_Confirma, [this] { m_later->B_ConfirmaClick(); });
+    click(ctl::btnQualidade, key(Qt::Key_F6));
+    click(ctl::btnPeso, key(Qt::Key_F7));
+    click(ctl::SpeedButton4, [&core] { core.SpeedButton4Click(true); });
+    click(ctl::SpeedButton2, [&core] { core.SpeedButton2Click(true); });
+    click(ctl::btnUltima, [this] { m_later->estornaUltimaPesagem(); });
+    click(ctl::btnEstornoEtiqueta, [this] { m_later->estornaEtiqueta(); });
+    click(ctl::btnLote, key(Qt::Key_F11));
+    click(ctl::b_parar, [&core] { core.b_pararClick(); });
+    click(ctl::ChkPesagemManual, [&core] { core.ChkPesagemManualClick(); });
+    click(ctl::CheckBox2, [&core] { core.CheckBox2Click(); });
+    click(ctl::cbGancheira, [&core] { core.cbGancheiraClick(); });
+    click(ctl::chkBalancim, [&core] { core.chkBalancimClick(); });
+    click(ctl::B_ConfLeitor, [this] {
+        // A serial reader's port is opened anew with its buffers cleared.
+        if (m_devices->parametros().TipoLeitor == u"S") {
+            m_devices->fecharLeitor();
+            m_devices->abrirLeitor();
+        }
+    });
+    click(ctl::B_Impressora, [&core] {
+        if (core.mostrarImpressora)
+            core.mostrarImpressora();
+    });
+    services::connectGuarded(findChild<QComboBox*>(ctl::cmbRecipienteIndustrial), &QComboBox::activated, this,
+            guarded(this, [&core] { core.setTaraRecipiente(); }));
+    auto exit = [this](const QString& name, std::function<void()> handler) {
+        if (auto* edit = findChild<QLineEdit*>(name))
+            services::connectGuarded(edit, &QLineEdit::editingFinished, this, guarded(this, std::move(handler)));
+    };
+    exit(ctl::edtVaras, [&core] { core.setTaraRecipiente(); });
+    exit(ctl::NumEdit1, [&core] { core.NumEdit1Exit(); });
+    exit(ctl::edtTaraGancheira, [&core] { core.edtTaraGancheiraExit(); });
+    exit(ctl::Edit2, [&core] { core.Edit2Exit(); });
+    exit(ctl::nEdtQtdManual, [&core] { core.nEdtQtdManualExit(); });
+    if (auto* codigo = findChild<QLineEdit*>(ctl::Edit6))
+        services::connectGuarded(codigo, &QLineEdit::returnPressed, this, guarded(this, [this, codigo] {
+                    const QString texto = codigo->text().trimmed();
+                    if (!texto.isEmpty())
+                        m_later->LerCodigoBarraAcumulado(texto);
+                }));
+    services::connectGuarded(&m_devices->leitor(), &devices::PacketReader::packet, this,
+            [this](const QString& texto) { services::runGuarded(this, [&] { m_later->LerCodigoBarraAcumulado(texto); }); });
+
+    core.pesagensMudaram = [this] {
+        fillGrid();
+        fillTotals();
+    };
+    core.desabilitarEstacao = [this] { desabilitaControles(); };
+    core.informaParada = [this](double idTabelaPcp) {
+        if (m_parada)
+            m_parada->setIdTabelaPCP(idTabelaPcp);
+    };
+    core.abrirParada = [this](double idTabelaPcp) {
+        if (!m_parada)
+            return;
+        m_parada->setIdTabelaPCP(idTabelaPcp);
+        m_parada->ativaParadaProducao();
+    };
+    m_weighing->onRepaint = [this] {
+        for (const QString& name : {ctl::Label8, ctl::Label22})
+            if (QWidget* w = findChild<QWidget*>(name))
+                w->repaint();
+    };
+    new forms::KeyPreview(this, [this](QKeyEvent* event) { return previewKey(event); });
+}
+
+bool TF_PesagemDesossaDetalhe::previewKey(QKeyEvent* event)
+{
+    bool handled = false;
+    services::runGuarded(this, [&] { handled = m_core->FormKeyDown(event->key(), event->modifiers()); });
+    return handled;
+}
+
+bool TF_PesagemDesossaDetalhe::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering the product field switches weighing off.
+    if (event->type() == QEvent::FocusIn && watched->objectName() == ctl::Edit3 && m_opened)
+        services::runGuarded(this, [this] { m_core->setLiga(false); });
+    return forms::TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_PesagemDesossaDetalhe::FormShow()
+{
+    if (m_opened)
+        return;
+    forms::TF_DetailGrid5::FormShow();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    m_timer1->stop();
+    m_core->FormShow();
+    fillChoices();
+    m_model->setHeaderData(8, Qt::Horizontal, tr(m_core->ultimaColunaGrid().toUtf8().constData()));
+    m_opened = true;
+    m_status->start();
+    updateDeviceStatus();
+}
+
+void TF_PesagemDesossaDetalhe::fillChoices()
+{
+    StationCore& core = *m_core;
+    auto fill = [this](const QString& name, const QList<Row>& rows, const QString& text, const QString& key) {
+        auto* combo = findChild<QComboBox*>(name);
+        const int index = combo->currentIndex();
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (const Row& row : rows)
+            combo->addItem(row.value(text).toString(), row.value(key));
+        combo->setCurrentIndex(index >= 0 && index < rows.size() ? index : (rows.isEmpty() ? -1 : 0));
+    };
+    const int ordem = m_view->index(ctl::cmbOrdemProducao);
+    fill(ctl::cmbOrdemProducao, core.ordens(), QStringLiteral("DESCRICAO_OP"), QStringLiteral("ID_ORDEM_PRODUCAO"));
+    for (int i = 0; i < core.ordens().size(); ++i)
+        if (core.ordens()[i].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble() == m_list.idOrdemProducao())
+            m_view->setIndex(ctl::cmbOrdemProducao, i);
+    Q_UNUSED(ordem)
+    fill(ctl::cmbEspecie, core.especies(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_ESPECIE_GADO"));
+    fill(ctl::cmbTipificacao, core.tipificacoes(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_TIPIFICACAO_GADO"));
+    fill(ctl::cmbQualidade, core.qualidades(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_QUALIDADE_CARCACA"));
+    fill(ctl::cmbEnderecamento, core.enderecamentos(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
+    fill(ctl::cmbRecipienteIndustrial, core.recipientes(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_RECIPIENTE_INDUSTRIAL"));
+    auto* balancas = findChild<QComboBox*>(ctl::cmbBalanca);
+    const QSignalBlocker block(balancas);
+    balancas->clear();
+    for (const auto& row : m_devices->scales().qryBalanca())
+        balancas->addItem(row.DESCRICAO_BALANCA, row.ID_PARAMETRO_BALANCA_ITEM);
+    balancas->setCurrentIndex(m_devices->scales().currentRow());
+}
+
+void TF_PesagemDesossaDetalhe::fillGrid()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const Row& row : m_core->pesagens()) {
+        const QString produto = row.value(QStringLiteral("CODIGO_PRODUTO")).toString() + QStringLiteral(" - ")
+                                + row.value(QStringLiteral("DESCRICAO_PRODUTO")).toString();
+        m_model->appendRow({item(produto), item(row.value(QStringLiteral("ESPECIE"))),
+                            item(QStringLiteral("%1").arg(row.value(QStringLiteral("NUMERO")).toInt(), 4, 10, QLatin1Char('0')),
+                                 Qt::AlignRight),
+                            item(formatted(row.value(QStringLiteral("PESO")).toDouble(), 3), Qt::AlignRight),
+                            item(row.value(QStringLiteral("TIPIFICACAO"))), item(row.value(QStringLiteral("QUALIDADE"))),
+                            item(row.value(QStringLiteral("NUMERO_LOTE"))), item(row.value(QStringLiteral("FORMA_ENTRADA"))),
+                            item(row.value(QStringLiteral("ETIQUETA_RASTREABILIDADE")))});
+    }
+    m_grid->resizeColumnsToContents();
+    if (m_model->rowCount() > 0)
+        m_grid->selectRow(0);
+}
+
+void TF_PesagemDesossaDetalhe::fillTotals()
+{
+    const Totals& t = m_core->totais();
+    auto show = [this](const QString& panel, double qtde, double peso, const QString& unidade, double qtdeRest,
+                       double pesoRest) {
+        const QString q = QStringLiteral("%1").arg(qRound(qtde), 4, 10, QLatin1Char('0'));
+        const QString qr = QStringLiteral("%1").arg(qRound(qtdeRest), 4, 10, QLatin1Char('0'));
+        m_view->setCaption(panel + QStringLiteral("RegValor"),
+                           QStringLiteral("%1 %2   %3 KG").arg(q, unidade, formatted(peso, 2)));
+        m_view->setCaption(panel + QStringLiteral("RestValor"),
+                           QStringLiteral("%1 %2   %3 KG").arg(qr, unidade, formatted(pesoRest, 2)));
+    };
+    show(ctl::pnlTotalDia, t.QTDE_REG_DIA, t.PESO_REG_DIA, QStringLiteral("PC"), t.QTDE_REST_DIA, t.PESO_REST_DIA);
+    show(ctl::pnlTotalOP, t.QTDE_REG_OP, t.PESO_REG_OP, QStringLiteral("PC"), t.QTDE_REST_OP, t.PESO_REST_OP);
+    show(ctl::pnlTotalProduto, t.QTDE_REG_PRODUTO, t.PESO_REG_PRODUTO, m_core->unidadeProduto(), t.QTDE_REST_PRODUTO,
+         t.PESO_REST_PRODUTO);
+}
+
+void TF_PesagemDesossaDetalhe::updateDeviceStatus()
+{
+    if (!m_devices)
+        return;
+    const bool balanca = m_opened && m_devices->balancaConectada();
+    const bool leitor = m_opened && m_devices->leitorConectado();
+    m_view->setCaption(ctl::lblStatusBalanca, balanca ? tr("Balança: conectada") : tr("Balança: desconectada"));
+    m_view->setCaption(ctl::lblStatusLeitor, leitor ? tr("Leitor: conectado") : tr("Leitor: desconectado"));
+    m_view->setColour(ctl::lblStatusBalanca, balanca ? Colour::Green : Colour::Red);
+    m_view->setColour(ctl::lblStatusLeitor, leitor ? Colour::Green : Colour::Red);
+}
+
+void TF_PesagemDesossaDetalhe::desabilitaControles()
+{
+    for (QWidget* w : clientArea()->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
+            || qobject_cast<QSpinBox*>(w))
+            w->setEnabled(false);
+    B_Sair->setEnabled(true);
+}
+
+void TF_PesagemDesossaDetalhe::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_status->stop();
+        services::runGuarded(this, [this] { m_core->FormClose(); });
+    }
+    forms::TF_DetailGrid5::done(result);
+}
+
+} // namespace korva::station

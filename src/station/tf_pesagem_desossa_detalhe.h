@@ -1,0 +1,88 @@
+#pragma once
+
+#include "forms/tf_detail_grid5.h"
+#include "station/later_parts.h"
+#include "station/list_context.h"
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+
+namespace korva::control {
+class TF_ControleParadaProducao;
+}
+
+namespace korva::station {
+
+class StationCore;
+class StationDevices;
+class StationWeighing;
+class WidgetControlView;
+
+// The weighing station ("Detalhes Entrada Produção"): the station core bound to widgets named
+// as its controls, the function keys, and the scale's weight on three large displays. Opened
+// modally and maximised by the entry list for its current order.
+class TF_PesagemDesossaDetalhe : public forms::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    // `later` fills the operations of later work (empty placeholders when null); `parada` is the
+    // entry list's production-stop control (none: Alt+F12 does nothing).
+    TF_PesagemDesossaDetalhe(ListContext& list, LaterParts* later = nullptr,
+                             control::TF_ControleParadaProducao* parada = nullptr, QWidget* parent = nullptr);
+    ~TF_PesagemDesossaDetalhe() override;
+
+    StationCore& core() { return *m_core; }
+    StationDevices& devices() { return *m_devices; }
+    QTableView* grid() const { return m_grid; }
+    // The opening sequence has run.
+    bool opened() const { return m_opened; }
+
+protected:
+    void FormShow() override;
+    void done(int result) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHeader(QGridLayout* layout);
+    void buildWeights(QGridLayout* layout);
+    void buildTares(QGridLayout* layout);
+    void buildEntry(QGridLayout* layout);
+    void buildGridAndTotals(QGridLayout* layout);
+    void buildKeys();
+    void connectHandlers();
+    void fillChoices();
+    void fillGrid();
+    void fillTotals();
+    void updateDeviceStatus();
+    void desabilitaControles();
+    bool previewKey(QKeyEvent* event);
+    void retranslateUi();
+
+    ListContext& m_list;
+    LaterParts m_noLaterParts;
+    LaterParts* m_later;
+    control::TF_ControleParadaProducao* m_parada;
+    std::unique_ptr<WidgetControlView> m_view;
+    std::unique_ptr<StationWeighing> m_weighing;
+    std::unique_ptr<StationDevices> m_devices;
+    std::unique_ptr<StationCore> m_core;
+    QButtonGroup* m_modes = nullptr;
+    QTableView* m_grid = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_status = nullptr;
+    QList<QPushButton*> m_keyButtons;
+    bool m_opened = false;
+    bool m_closed = false;
+};
+
+} // namespace korva::station
