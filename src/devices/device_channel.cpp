@@ -2,6 +2,7 @@
 
 #include "devices/log.h"
 #include "devices/port_map.h"
+#include "devices/text_routines.h"
 
 namespace korva::devices {
 
@@ -144,7 +145,7 @@ void PacketReader::attach(SerialChannel* channel)
     detach();
     m_channel = channel;
     if (channel)
-        m_connection = connect(channel, &SerialChannel::bytesReceived, this, &PacketReader::onBytes);
+        m_connection = connect(channel, &SerialChannel::bytesReceived, this, &PacketReader::receive);
 }
 
 void PacketReader::detach()
@@ -154,8 +155,24 @@ void PacketReader::detach()
     m_framer.reset();
 }
 
-void PacketReader::onBytes(const QByteArray& bytes)
+void PacketReader::setStartString(const QString& start)
 {
+    const std::optional<QByteArray> bytes = deviceBytes(start);
+    m_startUnsendable = !bytes;
+    m_framer.setStartString(bytes.value_or(QByteArray()));
+}
+
+void PacketReader::setStopString(const QString& stop)
+{
+    const std::optional<QByteArray> bytes = deviceBytes(stop);
+    m_stopUnsendable = !bytes;
+    m_framer.setStopString(bytes.value_or(QByteArray()));
+}
+
+void PacketReader::receive(const QByteArray& bytes)
+{
+    if (m_startUnsendable || m_stopUnsendable)
+        return;
     for (const QByteArray& bytesOfPacket : m_framer.feed(bytes))
         Q_EMIT packet(QString::fromLatin1(bytesOfPacket));
 }

@@ -108,18 +108,22 @@ public:
     void attach(SerialChannel* channel);
     void detach();
     SerialChannel* channel() const { return m_channel; }
-    void setStartString(const QString& start) { m_framer.setStartString(start.toLatin1()); }
-    void setStopString(const QString& stop) { m_framer.setStopString(stop.toLatin1()); }
+    // A delimiter with a character no device can send (beyond Latin-1) frames nothing.
+    void setStartString(const QString& start);
+    void setStopString(const QString& stop);
     void setDiscardNull(bool discard) { m_framer.setDiscardNull(discard); }
     const PacketFramer& framer() const { return m_framer; }
+    // Bytes as the attached channel delivers them.
+    void receive(const QByteArray& bytes);
 
 Q_SIGNALS:
     void packet(const QString& text);
 
 private:
-    void onBytes(const QByteArray& bytes);
 
     PacketFramer m_framer;
+    bool m_startUnsendable = false;
+    bool m_stopUnsendable = false;
     QPointer<SerialChannel> m_channel;
     QMetaObject::Connection m_connection;
 };

@@ -78,9 +78,12 @@ std::optional<double> TBalanca::ExtrairPeso(const QString& frame) const
         return std::nullopt;
     bool ok = false;
     const double valor = QLocale::c().toDouble(campo.trimmed(), &ok);
-    if (!ok)
+    const double fator = FatorCasasDecimais();
+    // A decimal count beyond any scale's (10 to its power is no number, or zero) reads nothing.
+    if (!ok || !std::isfinite(fator) || fator == 0)
         return std::nullopt;
-    return valor / FatorCasasDecimais();
+    const double peso = valor / fator;
+    return std::isfinite(peso) ? std::optional<double>(peso) : std::nullopt;
 }
 
 void ConfigurarObjBalanca(TBalanca& objBalanca, const TParametrizacaoPeriferico& parametros)

@@ -44,4 +44,12 @@ QString delimiterText(int code)
     return code == 0 ? QString() : QString(QChar(code));
 }
 
+std::optional<QByteArray> deviceBytes(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+    return text.toLatin1();
+}
+
 } // namespace korva::devices

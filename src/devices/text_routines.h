@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace korva::devices {
 
@@ -20,5 +22,8 @@ QString copyFrom(const QString& text, qsizetype index, qsizetype count);
 QString characterAt(const QString& text, qsizetype position);
 // The single character with the code, or an empty text for code 0 (no delimiter).
 QString delimiterText(int code);
+// The text as the bytes a device sends (Latin-1); nullopt when a character has no such byte, so
+// that no device can ever send the text.
+std::optional<QByteArray> deviceBytes(const QString& text);
 
 } // namespace korva::devices

@@ -46,6 +46,18 @@ std::optional<double> toNumber(const QString& text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
+// The weight a text of digits stands for with the implied decimals; nullopt when the text is no
+// number or the decimal count is beyond any scale's (10 to its power is no number, or zero).
+std::optional<double> pesoComDecimais(const QString& texto, int decimais)
+{
+    const std::optional<double> numero = toNumber(texto);
+    const double fator = std::pow(10.0, decimais);
+    if (!numero || !std::isfinite(fator) || fator == 0)
+        return std::nullopt;
+    const double peso = *numero / fator;
+    return std::isfinite(peso) ? std::optional<double>(peso) : std::nullopt;
+}
+
 // The DIGITRON weight field as digits: the points and commas that mark its decimals are dropped
 // (the decimals are implied), a leading sign is kept. A field with anything else is no weight.
 QString digitosDigitron(const QString& campo)
@@ -271,14 +283,14 @@ void WeightAcquisition::LeituraFixa(const QString& Str)
         texto = digitosDigitron(copyFrom(m_linha, m_layout.posicoesPeso, m_layout.tamanhoString));
     }
 
-    const std::optional<double> numero = toNumber(texto);
-    if (!numero) {
+    const std::optional<double> lido = pesoComDecimais(texto, m_layout.numeroDecimais);
+    if (!lido) {
         // Nothing readable (line noise, a cut frame): the displays, the pair and the arming stay
         // as the last reading left them.
         m_linha.clear();
         return;
     }
-    const double peso = *numero / std::pow(10.0, m_layout.numeroDecimais);
+    const double peso = *lido;
     const bool estavel = estab == m_layout.caracterEstab;
     double liquido = peso - somaTaras(true);
     const NetColour cor = peso < m_station.pesoMinimoBalanca()

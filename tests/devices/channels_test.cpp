@@ -3,6 +3,7 @@
 #include "devices/rotinas.h"
 #include "devices/scale_simulator.h"
 #include "devices/serial_settings.h"
+#include "devices/text_routines.h"
 #include "scripted_operator.h"
 #include "test_registry.h"
 
@@ -388,6 +389,36 @@ private Q_SLOTS:
         QVERIFY(PortaSerialDisponivel(QStringLiteral("COM5")));
         QVERIFY(!PortaSerialDisponivel(QStringLiteral("COM9")));
         QVERIFY(!PortaSerialDisponivel(QString()));
+    }
+    // A delimiter code outside a byte names a character the device cannot send: nothing is framed,
+    // rather than framing on some other character.
+    void delimiter_codes_outside_a_byte_frame_nothing_data()
+    {
+        QTest::addColumn<int>("inicio");
+        QTest::addColumn<int>("fim");
+        QTest::newRow("start beyond a byte") << 300 << 13;
+        QTest::newRow("negative start") << -1 << 13;
+        QTest::newRow("stop at the top of the range") << 2 << 32767;
+        QTest::newRow("negative stop") << 2 << -32768;
+    }
+    void delimiter_codes_outside_a_byte_frame_nothing()
+    {
+        QFETCH(int, inicio);
+        QFETCH(int, fim);
+        SerialChannel porta(nullptr, scalePortDefaults());
+        porta.setPortName(QStringLiteral("COM5"));
+        QVERIFY(porta.open());
+        PacketReader pacote;
+        pacote.attach(&porta);
+        pacote.setStartString(delimiterText(inicio));
+        pacote.setStopString(delimiterText(fim));
+        QSignalSpy received(&porta, &SerialChannel::bytesReceived);
+        QSignalSpy packets(&pacote, &PacketReader::packet);
+        QVERIFY(m_scale->write(QByteArrayLiteral("?S012.345?\r\x02S012.345\r\x02?\r")));
+        QTRY_VERIFY(!received.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(packets.count(), 0);
+        porta.close();
     }
 };
 

@@ -2,6 +2,8 @@
 #include "test_registry.h"
 
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 using korva::devices::TBalanca;
 
@@ -97,6 +99,44 @@ private Q_SLOTS:
         b.processarString(frame);
         QCOMPARE(b.Peso(), 10.0);
         QCOMPARE(b.PesoEstavel(), estavel);
+    }
+    // Layout values the device tables can hold but no scale sends: the parser reads nothing from
+    // them rather than a weight that is no number.
+    void extreme_layout_values_data()
+    {
+        QTest::addColumn<qint16>("posicaoEstab");
+        QTest::addColumn<qint16>("posicaoPeso");
+        QTest::addColumn<qint16>("tamanho");
+        QTest::addColumn<qint16>("decimais");
+        QTest::addColumn<bool>("processada");
+        const qint16 menor = std::numeric_limits<qint16>::min();
+        const qint16 maior = std::numeric_limits<qint16>::max();
+        QTest::newRow("decimals at the bottom of the range") << qint16(2) << qint16(3) << qint16(6) << menor << false;
+        QTest::newRow("decimals at the top of the range") << qint16(2) << qint16(3) << qint16(6) << maior << false;
+        QTest::newRow("weight from before the frame over all of it") << qint16(2) << menor << maior << qint16(3) << false;
+        QTest::newRow("weight beyond the frame") << qint16(2) << maior << qint16(6) << qint16(3) << false;
+        QTest::newRow("negative length") << qint16(2) << qint16(3) << qint16(-1) << qint16(3) << false;
+        QTest::newRow("stability before the frame") << menor << qint16(3) << qint16(6) << qint16(3) << true;
+        QTest::newRow("stability beyond the frame") << maior << qint16(3) << qint16(6) << qint16(3) << true;
+    }
+    void extreme_layout_values()
+    {
+        QFETCH(qint16, posicaoEstab);
+        QFETCH(qint16, posicaoPeso);
+        QFETCH(qint16, tamanho);
+        QFETCH(qint16, decimais);
+        QFETCH(bool, processada);
+        TBalanca b = parser(1, 0);
+        b.processarString(QStringLiteral("\x02" "E007000"));
+        b.setPosicaoCaracterEstabilizacao(posicaoEstab);
+        b.setPosicaoInicioPeso(posicaoPeso);
+        b.setTamanhoPeso(tamanho);
+        b.setCasasDecimaisPeso(decimais);
+        b.processarString(QStringLiteral("\x02" "E001250"));
+        QVERIFY(std::isfinite(b.Peso()));
+        QCOMPARE(b.StringProcessada(), processada);
+        QCOMPARE(b.Peso(), processada ? 1.25 : 7.0);
+        QCOMPARE(b.PesoEstavel(), !processada); // a new reading whose stability cannot be found is unstable
     }
 };
 

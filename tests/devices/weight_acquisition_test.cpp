@@ -6,6 +6,7 @@
 #include "test_registry.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace korva::devices;
 using korva::test::FakeStation;
@@ -409,6 +410,65 @@ private Q_SLOTS:
         station.Nova_Pesagem = false; // confirmed by hand meanwhile
         acquisition->ComDataPacketBalancaPacket(kGarbage);
         QVERIFY(!station.Nova_Pesagem);
+    }
+    // Layout values the station row can hold but no scale sends: the routine reads nothing from
+    // them, or reads the frame as the layout says, never a weight that is no number.
+    void fixed_extreme_layout_values_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<bool>("taken");
+        const int menor = std::numeric_limits<qint16>::min();
+        const int maior = std::numeric_limits<qint16>::max();
+        const int toledo = int(ScaleModel::Toledo);
+        const int lider = int(ScaleModel::Lider);
+        const int digitron = int(ScaleModel::Digitron);
+        QTest::newRow("toledo, decimals at the bottom") << toledo << "NUMERO_DECIMAIS" << menor << "" << false;
+        QTest::newRow("toledo, decimals at the top") << toledo << "NUMERO_DECIMAIS" << maior << "" << false;
+        QTest::newRow("lider, decimals at the bottom") << lider << "NUMERO_DECIMAIS" << menor << "" << false;
+        QTest::newRow("lider, decimals at the top") << lider << "NUMERO_DECIMAIS" << maior << "" << false;
+        QTest::newRow("digitron, decimals at the bottom") << digitron << "NUMERO_DECIMAIS" << menor << "" << false;
+        QTest::newRow("toledo, start code beyond a byte") << toledo << "INICIO_STRING" << 2 + 256 << "" << false;
+        QTest::newRow("toledo, negative start code") << toledo << "INICIO_STRING" << 2 - 256 << "" << false;
+        QTest::newRow("lider, end code at the top") << lider << "FIM_STRING" << maior << "" << false;
+        QTest::newRow("digitron, weight from before the frame") << digitron << "POSICOES_PESO" << menor << "" << false;
+        QTest::newRow("digitron, weight beyond the frame") << digitron << "POSICOES_PESO" << maior << "" << false;
+        QTest::newRow("digitron, weight over the rest of the frame") << digitron << "TAMANHO_STRING" << maior << "12.345" << true;
+        QTest::newRow("digitron, negative length") << digitron << "TAMANHO_STRING" << -1 << "" << false;
+        QTest::newRow("digitron, stability beyond the frame") << digitron << "POSICOES_ESTAB" << maior << "12.345" << false;
+        QTest::newRow("digitron, stability before the frame") << digitron << "POSICOES_ESTAB" << menor << "12.345" << false;
+    }
+    void fixed_extreme_layout_values()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, column);
+        QFETCH(int, value);
+        QFETCH(QString, gross);
+        QFETCH(bool, taken);
+        const auto m = ScaleModel(model);
+        FixedRoutineLayout layout = layoutFor(m);
+        QVariantMap row{{QStringLiteral("BALANCA"), layout.balanca},
+                        {QStringLiteral("CARACTER_ESTAB"), layout.caracterEstab},
+                        {QStringLiteral("INICIO_STRING"), layout.inicioString},
+                        {QStringLiteral("FIM_STRING"), layout.fimString},
+                        {QStringLiteral("POSICOES_ESTAB"), layout.posicoesEstab},
+                        {QStringLiteral("POSICOES_PESO"), layout.posicoesPeso},
+                        {QStringLiteral("TAMANHO_STRING"), layout.tamanhoString},
+                        {QStringLiteral("NUMERO_DECIMAIS"), layout.numeroDecimais}};
+        row.insert(column, value);
+        acquisition = std::make_unique<WeightAcquisition>(station, FixedRoutineLayout::fromStationRow(row));
+        TParametrizacaoPeriferico p;
+        p.TipoRotinaBalanca = QStringLiteral("F");
+        acquisition->setParametros(p);
+        station.automatica = true;
+        station.confirmDisarms = true;
+        for (int i = 0; i < 3; ++i)
+            acquisition->LeituraFixa(frame(m, 12.345, true));
+        QCOMPARE(station.gross, gross);
+        QCOMPARE(station.edit2.has_value(), taken); // an unreadable or unstable frame is never taken
+        QCOMPARE(station.confirmPresses, taken ? 1 : 0);
     }
 };
 
