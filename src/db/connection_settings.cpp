@@ -1,6 +1,7 @@
 #include "db/connection_settings.h"
 
 #include "db/db_error.h"
+#include "db/session_timeouts.h"
 
 #include <QSqlError>
 #include <QUrl>
@@ -151,6 +152,7 @@ QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& c
     connection.setPort(settings.port);
     connection.setUserName(settings.user);
     connection.setPassword(settings.password);
+    connection.setConnectOptions(connectTimeoutOption());
     if (!connection.open()) {
         const QString reason = connection.lastError().databaseText().trimmed().isEmpty()
                                    ? connection.lastError().text().trimmed()

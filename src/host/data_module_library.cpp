@@ -4,6 +4,7 @@
 #include "db/databases.h"
 #include "db/db_error.h"
 #include "db/query.h"
+#include "db/session_timeouts.h"
 #include "host/host_handle.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,7 @@ void LibraryDatabase::adopt(qint32 handle)
         const QSqlDatabase connection = QSqlDatabase::database(name, false);
         if (connection.isOpen() && handle != 0 && backendPid(connection) == handle) {
             m_connection = connection;
+            db::applyStatementTimeout(m_connection);
             db::bindDatabase(databaseName(), m_connection);
             return;
         }
@@ -124,6 +126,7 @@ void TDataModule_Library::Database1AfterConnect()
     // Membership in korva_user is the server's grant; PostgreSQL roles carry no password of
     // their own to enable them.
     Query(QStringLiteral("SET ROLE KORVA_USER")).exec();
+    db::applyStatementTimeout(Database1.connection());
     Query(QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()")).exec();
     bool ok = false;
     double company = Database1.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
