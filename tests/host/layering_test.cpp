@@ -36,7 +36,7 @@ struct Violation {
 
 QList<Violation> violationsIn(const QString& sourceRoot)
 {
-    static const QRegularExpression includeLine(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]+")",
+    static const QRegularExpression includeLine("^\\s*#\\s*include\\s+\"([a-z_]+)/[^\"]+\"",
                                                 QRegularExpression::MultilineOption);
     QList<Violation> violations;
     QDirIterator files(sourceRoot, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
