@@ -127,10 +127,19 @@ private Q_SLOTS:
 
     void a_user_without_a_place_cannot_search()
     {
-        exec(QStringLiteral("UPDATE korva_pcp.parametros SET producao_por_local = 1 WHERE codigo_empresa = 1"));
+        // Plant parameters are the administrator's: the module's role only reads them.
+        QSqlDatabase admin = m_database->connectAdmin(QStringLiteral("list-admin"));
+        const auto setByPlace = [&](int value) {
+            db::Query(admin, QStringLiteral("UPDATE korva_pcp.parametros SET producao_por_local = :v WHERE codigo_empresa = 1"))
+                .bind(QStringLiteral(":v"), value)
+                .exec();
+        };
+        setByPlace(1);
         ProductionEntryList list;
         list.open();
-        exec(QStringLiteral("UPDATE korva_pcp.parametros SET producao_por_local = 0 WHERE codigo_empresa = 1"));
+        setByPlace(0);
+        admin = QSqlDatabase();
+        db::closeConnection(QStringLiteral("list-admin"));
         QCOMPARE(list.localProducao(), -1);
         QCOMPARE(list.searchRefusal(QDate::currentDate()),
                  QString::fromUtf8("Nenhum \"Local de Produção\" cadastrado para o usuário operador.\n"
