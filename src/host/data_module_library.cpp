@@ -126,7 +126,7 @@ void TDataModule_Library::Database1AfterConnect()
     // Membership in korva_user is the server's grant; PostgreSQL roles carry no password of
     // their own to enable them.
     Query(QStringLiteral("SET ROLE KORVA_USER")).exec();
-    db::applyStatementTimeout(Database1.connection());
+    db::applyStatementTimeout(db::database(Database1.databaseName()));
     Query(QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()")).exec();
     bool ok = false;
     double company = Database1.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);

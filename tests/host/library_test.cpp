@@ -160,9 +160,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("offsetSeconds");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("server 10:00, local 13:00") << qint64(3 * 3600) << true;
+        // The server's clock moves on between statements, so the exact limits are left to clock_window.
+        QTest::newRow("server 10:00, local 12:59") << qint64(3 * 3600 - 60) << true;
         QTest::newRow("server 10:00, local 13:01") << qint64(3 * 3600 + 60) << false;
-        QTest::newRow("local three hours behind") << qint64(-3 * 3600) << true;
+        QTest::newRow("local 2h59 behind") << qint64(-3 * 3600 + 60) << true;
         QTest::newRow("local 3h01 behind") << qint64(-3 * 3600 - 60) << false;
     }
     void modal_list_checks_the_clock()
@@ -170,8 +171,8 @@ private Q_SLOTS:
         QFETCH(qint64, offsetSeconds);
         QFETCH(bool, opens);
         DBSync(m_session->backendPid());
-        korva::db::Transaction frozenServerClock(m_session->connection());
-        korva::platform::setWorkstationClock([=] { return Get_DataHoraServidor().addSecs(offsetSeconds); });
+        const QDateTime local = Get_DataHoraServidor().addSecs(offsetSeconds);
+        korva::platform::setWorkstationClock([=] { return local; });
         korva::test::ScriptedOperator op;
         ModalCloser closer;
 
