@@ -1,12 +1,22 @@
 #include "db/databases.h"
 
+#include "db/connection_loss.h"
 #include "db/db_error.h"
+#include "db/log.h"
+#include "db/query.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSqlError>
 
 namespace korva::db {
 namespace {
+
+struct Binding {
+    QSqlDatabase connection;
+    SessionSetUp setUp;
+};
 
 QMutex& registryMutex()
 {
@@ -14,20 +24,46 @@ QMutex& registryMutex()
     return mutex;
 }
 
-QHash<QString, QSqlDatabase>& registry()
+QHash<QString, Binding>& registry()
 {
-    static QHash<QString, QSqlDatabase> bound;
+    static QHash<QString, Binding> bound;
     return bound;
 }
 
 QString key(const QString& name) { return name.trimmed().toLower(); }
 
-} // namespace
-
-void bindDatabase(const QString& name, const QSqlDatabase& connection)
+QList<SessionSetUp> setUpsOf(const QSqlDatabase& connection)
 {
     QMutexLocker lock(&registryMutex());
-    registry().insert(key(name), connection);
+    QList<SessionSetUp> setUps;
+    for (const Binding& binding : std::as_const(registry())) {
+        if (binding.setUp && binding.connection.connectionName() == connection.connectionName())
+            setUps << binding.setUp;
+    }
+    return setUps;
+}
+
+QString openFailure(const QSqlDatabase& connection)
+{
+    const QSqlError error = connection.lastError();
+    QString reason = error.databaseText().trimmed();
+    if (reason.isEmpty())
+        reason = error.driverText().trimmed();
+    reason = reason.section(u'\n', 0, 0).trimmed();
+    // libpq's wording names the socket or address before the server's own reason.
+    static const QRegularExpression where(QStringLiteral(R"(^connection to server .*? failed:\s*(FATAL:\s*)?)"));
+    reason.remove(where);
+    if (!reason.isEmpty() && !reason.endsWith(u'.'))
+        reason += u'.';
+    return reason;
+}
+
+} // namespace
+
+void bindDatabase(const QString& name, const QSqlDatabase& connection, SessionSetUp setUp)
+{
+    QMutexLocker lock(&registryMutex());
+    registry().insert(key(name), Binding{connection, std::move(setUp)});
 }
 
 void unbindDatabase(const QString& name)
@@ -42,6 +78,33 @@ bool isBound(const QString& name)
     return registry().contains(key(name));
 }
 
+void reconnectIfLost(QSqlDatabase connection)
+{
+    if (!connection.isValid() || !isConnectionLost(connection))
+        return;
+    // Closing drops every statement of the ended session, so none is freed on the new one.
+    releaseParkedStatements(connection);
+    connection.close();
+    detachStatements(connection);
+    if (!connection.open()) {
+        const QString reason = openFailure(connection);
+        connection.close();
+        qCWarning(lcDb).noquote() << "reconnection failed:" << reason;
+        throw DbError(QString::fromUtf8(kReconnectFailedMessage).arg(reason), {}, QStringLiteral("08001"));
+    }
+    startNewGeneration(connection);
+    clearConnectionLost(connection);
+    try {
+        for (const SessionSetUp& setUp : setUpsOf(connection))
+            setUp(connection);
+    } catch (const DbError& error) {
+        markConnectionLost(connection);
+        connection.close();
+        throw DbError(QString::fromUtf8(kReconnectFailedMessage).arg(error.message()), {}, error.sqlState());
+    }
+    qCInfo(lcDb) << "connection" << connection.connectionName() << "opened again";
+}
+
 QSqlDatabase database(const QString& name)
 {
     QSqlDatabase connection;
@@ -50,8 +113,9 @@ QSqlDatabase database(const QString& name)
         const auto it = registry().constFind(key(name));
         if (it == registry().constEnd())
             throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(name));
-        connection = it.value();
+        connection = it.value().connection;
     }
+    reconnectIfLost(connection);
     if (!connection.isOpen())
         throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(name));
     return connection;

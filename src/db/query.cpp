@@ -1,10 +1,13 @@
 #include "db/query.h"
 
+#include "db/connection_loss.h"
 #include "db/db_error.h"
 #include "db/log.h"
 #include "db/transaction.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -26,8 +29,28 @@ std::map<QString, std::vector<QSqlQuery>>& parked()
     return byConnection;
 }
 
+QMutex& liveMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, QSet<Query*>>& liveQueries()
+{
+    static QHash<QString, QSet<Query*>> byConnection;
+    return byConnection;
+}
+
 DbError failure(const QSqlError& error, const QSqlDatabase& connection, const QString& sql)
 {
+    if (isConnectionLoss(error)) {
+        markConnectionLost(connection);
+        Transaction::sessionEnded(connection);
+        DbError lost(QString::fromUtf8(kConnectionLostMessage), Query::markerOf(sql),
+                     error.nativeErrorCode().isEmpty() ? QStringLiteral("08006") : error.nativeErrorCode());
+        qCWarning(lcDb).noquote() << "session lost:" << DbError::fromSqlError(error, Query::markerOf(sql)).loggable();
+        return lost;
+    }
     Transaction::statementFailed(connection);
     DbError failed = DbError::fromSqlError(error, Query::markerOf(sql));
     qCWarning(lcDb).noquote() << "statement failed" << failed.loggable();
@@ -50,18 +73,49 @@ void releaseParkedStatements(const QSqlDatabase& connection)
     // Destroying them deallocates their statements, outside the lock.
 }
 
+void detachStatements(const QSqlDatabase& connection)
+{
+    QMutexLocker lock(&liveMutex());
+    for (Query* query : liveQueries().value(connection.connectionName())) {
+        query->m_query = QSqlQuery();
+        query->m_generation = ~quint64{0};
+    }
+}
+
 Query::Query(const QString& sql, const QString& databaseName)
     : m_connection(database(databaseName)), m_query(m_connection)
 {
     prepare(sql);
+    track();
 }
 
-Query::Query(const QSqlDatabase& connection, const QString& sql) : m_connection(connection), m_query(connection)
+void Query::track()
 {
-    prepare(sql);
+    QMutexLocker lock(&liveMutex());
+    liveQueries()[m_connection.connectionName()].insert(this);
 }
 
-Query::~Query() { parkIfRefused(); }
+Query::Query(const QSqlDatabase& connection, const QString& sql) : m_connection(connection)
+{
+    reconnectIfLost(m_connection);
+    m_query = QSqlQuery(m_connection);
+    prepare(sql);
+    track();
+}
+
+Query::~Query()
+{
+    {
+        QMutexLocker lock(&liveMutex());
+        auto found = liveQueries().find(m_connection.connectionName());
+        if (found != liveQueries().end()) {
+            found->remove(this);
+            if (found->isEmpty())
+                liveQueries().erase(found);
+        }
+    }
+    parkIfRefused();
+}
 
 void Query::parkIfRefused()
 {
@@ -73,6 +127,7 @@ void Query::parkIfRefused()
 
 void Query::prepare(const QString& sql)
 {
+    m_generation = connectionGeneration(m_connection);
     m_sql = sql;
     m_query.setForwardOnly(true);
 }
@@ -87,7 +142,13 @@ Query& Query::bind(const QString& name, const QVariant& value)
 // they are.
 Query& Query::exec()
 {
-    if (Transaction::isAborted(m_connection)) {
+    reconnectIfLost(m_connection);
+    if (m_generation != connectionGeneration(m_connection)) {
+        // Built on a session that has since ended: start over on the new one.
+        m_generation = connectionGeneration(m_connection);
+        m_query = QSqlQuery(m_connection);
+        m_query.setForwardOnly(true);
+    } else if (Transaction::isAborted(m_connection)) {
         parkIfRefused(); // preparing again would deallocate the previous statement
         m_query = QSqlQuery(m_connection);
         m_query.setForwardOnly(true);

@@ -1,5 +1,6 @@
 #include "db/transaction.h"
 
+#include "db/connection_loss.h"
 #include "db/db_error.h"
 #include "db/log.h"
 #include "db/query.h"
@@ -38,6 +39,15 @@ auto withState(const QSqlDatabase& connection, Fn&& fn)
     return fn(states()[connection.connectionName()]);
 }
 
+DbError connectionFailure(const QSqlDatabase& connection)
+{
+    const QSqlError error = connection.lastError();
+    if (!isConnectionLoss(error))
+        return DbError(error.text());
+    markConnectionLost(connection);
+    return DbError(QString::fromUtf8(kConnectionLostMessage), {}, QStringLiteral("08006"));
+}
+
 } // namespace
 
 bool Transaction::isActive(const QSqlDatabase& connection)
@@ -53,6 +63,11 @@ void Transaction::statementFailed(const QSqlDatabase& connection)
     });
 }
 
+void Transaction::sessionEnded(const QSqlDatabase& connection)
+{
+    withState(connection, [](ConnectionState& state) { state = ConnectionState{}; });
+}
+
 bool Transaction::isAborted(const QSqlDatabase& connection)
 {
     return withState(connection, [](ConnectionState& state) { return state.aborted; });
@@ -60,6 +75,9 @@ bool Transaction::isAborted(const QSqlDatabase& connection)
 
 Transaction::Transaction(const QSqlDatabase& connection, Nesting nesting) : m_connection(connection)
 {
+    if (!isActive(m_connection))
+        reconnectIfLost(m_connection);
+    m_generation = connectionGeneration(m_connection);
     if (isActive(m_connection)) {
         if (nesting == Savepoint) {
             const int depth = withState(m_connection, [](ConnectionState& state) { return ++state.savepoints; });
@@ -74,7 +92,7 @@ Transaction::Transaction(const QSqlDatabase& connection, Nesting nesting) : m_co
         return;
     }
     if (!m_connection.transaction())
-        throw DbError(m_connection.lastError().text());
+        throw connectionFailure(m_connection);
     m_owner = true;
     withState(m_connection, [](ConnectionState& state) { state = ConnectionState{true, false, 0}; });
 }
@@ -109,12 +127,18 @@ void Transaction::finish(bool commit)
     if (m_done)
         return;
     m_done = true;
+    if (m_generation != connectionGeneration(m_connection) || isConnectionLost(m_connection)) {
+        // The server rolled it back when the session ended.
+        if (commit)
+            throw DbError(QString::fromUtf8(kConnectionLostMessage), {}, QStringLiteral("08006"));
+        return;
+    }
     if (m_owner) {
         withState(m_connection, [](ConnectionState& state) { state = ConnectionState{}; });
         const bool ok = commit ? m_connection.commit() : m_connection.rollback();
         releaseParkedStatements(m_connection);
         if (!ok)
-            throw DbError(m_connection.lastError().text());
+            throw connectionFailure(m_connection);
         return;
     }
     if (m_savepoint.isEmpty())

@@ -5,7 +5,8 @@
 
 namespace korva::db {
 
-// Rolls back unless committed. A transaction opened while another is active on the same
+// Rolls back unless committed. A transaction whose session the server ended is over: committing it
+// throws, and it never touches the transaction of the session opened after it. A transaction opened while another is active on the same
 // connection joins it: committing or dropping the inner one leaves the outer one in charge
 // (hook racks and pallets hold one transaction across several confirmations).
 //
@@ -31,6 +32,8 @@ public:
     // every statement until the transaction or the innermost savepoint is rolled back.
     static void statementFailed(const QSqlDatabase& connection);
     static bool isAborted(const QSqlDatabase& connection);
+    // The server ended the session: its transaction is gone with it.
+    static void sessionEnded(const QSqlDatabase& connection);
 
 private:
     void runOnServer(const QString& sql);
@@ -40,6 +43,7 @@ private:
     bool m_owner = false;
     bool m_done = false;
     QString m_savepoint;
+    quint64 m_generation = 0;
 };
 
 } // namespace korva::db

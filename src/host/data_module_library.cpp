@@ -52,11 +52,28 @@ void LibraryDatabase::adopt(qint32 handle)
         if (connection.isOpen() && handle != 0 && backendPid(connection) == handle) {
             m_connection = connection;
             db::applyStatementTimeout(m_connection);
-            db::bindDatabase(databaseName(), m_connection);
+            db::bindDatabase(databaseName(), m_connection,
+                             [this](const QSqlDatabase& reopened) { restoreHostSession(reopened); });
             return;
         }
     }
     throw DbError(QStringLiteral("O handle %1 não corresponde a uma sessão aberta do aplicativo.").arg(handle));
+}
+
+double LibraryDatabase::defaultCompany() const
+{
+    bool ok = false;
+    const double company = paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
+    return ok ? company : 1;
+}
+
+void LibraryDatabase::restoreHostSession(const QSqlDatabase& connection) const
+{
+    db::applyStatementTimeout(connection);
+    Query(connection, QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()")).exec();
+    Query(connection, QStringLiteral("SELECT KORVA.PKG_KORVA__SET_EMPRESA(:empresa)"))
+        .bind(QStringLiteral("empresa"), defaultCompany())
+        .exec();
 }
 
 void LibraryDatabase::release()
@@ -112,7 +129,7 @@ void TDataModule_Library::openOwnConnection(const QString& url, const QString& p
     const QString name = QStringLiteral("korva_library_") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase connection = db::openConnection(settings, name);
     m_ownConnectionName = name;
-    db::bindDatabase(Database1.databaseName(), connection);
+    db::bindDatabase(Database1.databaseName(), connection, [this](const QSqlDatabase&) { Database1AfterConnect(); });
     try {
         Database1AfterConnect();
     } catch (const DbError&) {
@@ -128,9 +145,7 @@ void TDataModule_Library::Database1AfterConnect()
     Query(QStringLiteral("SET ROLE KORVA_USER")).exec();
     db::applyStatementTimeout(db::database(Database1.databaseName()));
     Query(QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()")).exec();
-    bool ok = false;
-    double company = Database1.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
-    SetEmpresa(ok ? company : 1);
+    SetEmpresa(Database1.defaultCompany());
 }
 
 void TDataModule_Library::closeOwnConnection()

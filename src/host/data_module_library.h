@@ -28,7 +28,13 @@ public:
     bool isBound() const;
     QSqlDatabase connection() const { return m_connection; }
 
+    // The company named by the parameters (DEFAULT COMPANY), 1 when they name none.
+    double defaultCompany() const;
+
 private:
+    // What the host set on its session at login, set again on a session opened after a loss.
+    void restoreHostSession(const QSqlDatabase& connection) const;
+
     QStringList m_params;
     QSqlDatabase m_connection;
 };
