@@ -24,7 +24,7 @@ QPushButton* toolbarButton(const QString& name, const QString& caption, QWidget*
 
 } // namespace
 
-FilterDialog::FilterDialog(QWidget* parent) : forms::FormDialog(parent)
+FilterDialog::FilterDialog(QWidget* parent) : services::FormDialog(parent)
 {
     auto* toolbar = new QFrame(this);
     toolbar->setObjectName(QStringLiteral("Panel_ToolBar"));

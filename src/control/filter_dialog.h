@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/form_dialog.h"
+#include "services/form_dialog.h"
 
 class QPushButton;
 class QWidget;
@@ -9,7 +9,7 @@ namespace korva::control {
 
 // Small modal dialog with the white toolbar strip and "&OK" / "&Cancela", the common frame of
 // the login dialogs. Enter moves to the next control; subclasses give the keys their meaning.
-class FilterDialog : public forms::FormDialog {
+class FilterDialog : public services::FormDialog {
     Q_OBJECT
 public:
     explicit FilterDialog(QWidget* parent = nullptr);

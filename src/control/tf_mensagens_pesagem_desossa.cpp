@@ -23,7 +23,7 @@ bool askRelease(QWidget* parent)
 } // namespace
 
 TF_MensagensPesagemDesossa::TF_MensagensPesagemDesossa(WeighingMessageHost& station, QWidget* parent)
-    : forms::FormDialog(parent), m_station(station)
+    : services::FormDialog(parent), m_station(station)
 {
     setObjectName(QStringLiteral("F_MensagensPesagemDesossa"));
     setWindowTitle(tr("Mensagem"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/form_dialog.h"
+#include "services/form_dialog.h"
 #include <functional>
 
 class QLabel;
@@ -12,7 +12,7 @@ class WeighingMessageHost;
 
 // The station's blocking message about a refused weighing. The weighing may be written
 // afterwards only when the host's Cancelou is false.
-class TF_MensagensPesagemDesossa : public forms::FormDialog {
+class TF_MensagensPesagemDesossa : public services::FormDialog {
     Q_OBJECT
 public:
     explicit TF_MensagensPesagemDesossa(WeighingMessageHost& station, QWidget* parent = nullptr);

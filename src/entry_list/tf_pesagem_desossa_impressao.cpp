@@ -47,7 +47,7 @@ void printOnPrinter(const platform::ReportDocument& report, QWidget* parent)
 } // namespace
 
 TF_PesagemDesossaImpressao::TF_PesagemDesossaImpressao(const ProductionEntryList& list, QWidget* parent)
-    : forms::FormDialog(parent), m_list(list)
+    : services::FormDialog(parent), m_list(list)
 {
     setObjectName(QStringLiteral("F_PesagemDesossaImpressao"));
     setWindowTitle(tr("Impressão Pesagens Desossa"));

@@ -2,7 +2,7 @@
 
 #include "entry_list/weighing_report.h"
 
-#include "forms/form_dialog.h"
+#include "services/form_dialog.h"
 #include <functional>
 
 class QCheckBox;
@@ -13,7 +13,7 @@ class QRadioButton;
 namespace korva::entry_list {
 
 // The weighing report form ("Impressão Pesagens Desossa") of the list's current order and date.
-class TF_PesagemDesossaImpressao : public forms::FormDialog {
+class TF_PesagemDesossaImpressao : public services::FormDialog {
     Q_OBJECT
 public:
     explicit TF_PesagemDesossaImpressao(const ProductionEntryList& list, QWidget* parent = nullptr);

@@ -51,7 +51,7 @@ QAction* addMenuItem(QMenu* menu, const QString& objectName, const QKeySequence&
 
 } // namespace
 
-TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : QDialog(parent)
+TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : services::FormDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint);

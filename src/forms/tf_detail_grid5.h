@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QAbstractItemView>
-#include <QDialog>
+#include "services/form_dialog.h"
 #include <array>
 #include <functional>
 
@@ -35,7 +35,7 @@ using TSavedObjects = std::array<TSavedObject, 513>;
 // The base of record-editing screens: inserts, changes, views and deletes the current record of
 // a cached query, saving inside a database transaction; asks before deleting and before closing
 // with unsaved changes. The user's insert/update/delete restrictions come from the server.
-class TF_DetailGrid5 : public QDialog {
+class TF_DetailGrid5 : public services::FormDialog {
     Q_OBJECT
 public:
     // The answer of a Yes/No question as the callers pass it (6 = Yes).

@@ -8,7 +8,7 @@
 
 namespace korva::forms {
 
-TF_Global_Form5::TF_Global_Form5(QWidget* parent) : FormDialog(parent)
+TF_Global_Form5::TF_Global_Form5(QWidget* parent) : services::FormDialog(parent)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     m_layout = new QVBoxLayout(this);

@@ -2,7 +2,7 @@
 
 #include "forms/tool_bar.h"
 
-#include "forms/form_dialog.h"
+#include "services/form_dialog.h"
 
 class QVBoxLayout;
 
@@ -12,7 +12,7 @@ class KeyPreview;
 
 // The base of every plain screen: the white toolbar strip across the top, the screen's own
 // controls below it in `clientArea()`.
-class TF_Global_Form5 : public FormDialog {
+class TF_Global_Form5 : public services::FormDialog {
     Q_OBJECT
 public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);

@@ -35,7 +35,7 @@ bool isRowId(const QString& name) { return name.compare(QLatin1String("ROWID"), 
 
 } // namespace
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : services::FormDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setWindowTitle(QStringLiteral("Pesquisa "));

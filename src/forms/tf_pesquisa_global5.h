@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "services/form_dialog.h"
 #include <QList>
 #include <QPair>
 #include <QVariant>
@@ -22,7 +22,7 @@ enum class pgStyle { pgSingle, pgWordSearch };
 
 // The lookup dialog ("Pesquisa "): the rows of the caller's statement in a grid, narrowed by a
 // typed word on a chosen column, sorted by a clicked title; returns a column of the chosen row.
-class TF_PesquisaGlobal5 : public QDialog {
+class TF_PesquisaGlobal5 : public services::FormDialog {
     Q_OBJECT
 public:
     using Parameters = QList<QPair<QString, QVariant>>;

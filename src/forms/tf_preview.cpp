@@ -41,7 +41,7 @@ QAction* menuAction(QMenu* menu, const QString& name, const QString& caption, co
 
 } // namespace
 
-TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_printer(std::make_unique<QPrinter>())
+TF_Preview::TF_Preview(QWidget* parent) : services::FormDialog(parent), m_printer(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));

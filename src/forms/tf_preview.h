@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "services/form_dialog.h"
 #include <functional>
 
 class QAction;
@@ -20,7 +20,7 @@ class TNumEdit;
 
 // The report preview window ("Visualização"): pages of a report with page and zoom controls.
 // The report is painted on the printer the viewer hands over, page after page.
-class TF_Preview : public QDialog {
+class TF_Preview : public services::FormDialog {
     Q_OBJECT
 public:
     using Report = std::function<void(QPrinter* printer)>;

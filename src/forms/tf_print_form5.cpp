@@ -13,7 +13,7 @@
 
 namespace korva::forms {
 
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : FormDialog(parent)
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : services::FormDialog(parent)
 {
     setWindowTitle(QStringLiteral("Relatorio"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

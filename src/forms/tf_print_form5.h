@@ -2,7 +2,7 @@
 
 #include "forms/tf_preview.h"
 
-#include "forms/form_dialog.h"
+#include "services/form_dialog.h"
 #include <functional>
 
 class QFrame;
@@ -16,7 +16,7 @@ namespace korva::forms {
 // view and print buttons their actions in `EventoVisualizaFilho` and `EventoImprimeFilho`; the
 // base runs them guarded, so that a second click while a report runs is ignored. Enter moves to
 // the next control (grids move to their next column, memos keep the key).
-class TF_Print_Form5 : public FormDialog {
+class TF_Print_Form5 : public services::FormDialog {
     Q_OBJECT
 public:
     using ButtonAction = std::function<void(QObject* sender)>;

@@ -13,7 +13,7 @@
 
 namespace korva::forms {
 
-TFilter5::TFilter5(QWidget* parent) : FormDialog(parent)
+TFilter5::TFilter5(QWidget* parent) : services::FormDialog(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

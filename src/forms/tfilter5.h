@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/form_dialog.h"
+#include "services/form_dialog.h"
 
 class QFrame;
 class QToolBar;
@@ -13,7 +13,7 @@ class KeyPreview;
 // Small modal dialogs with "&OK" and "&Cancela": both first run the exit handling of the active
 // control and leave the dialog open when it refuses or fails. Enter moves to the next control
 // (memos included); grids move to their next column.
-class TFilter5 : public FormDialog {
+class TFilter5 : public services::FormDialog {
     Q_OBJECT
 public:
     explicit TFilter5(QWidget* parent = nullptr);

@@ -23,7 +23,7 @@ namespace korva::services {
 Q_LOGGING_CATEGORY(lcErrors, "korva.errors")
 
 TF_Erro::TF_Erro(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : FormDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));

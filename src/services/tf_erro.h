@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "services/form_dialog.h"
 #include <functional>
 
 class QAction;
@@ -12,7 +12,7 @@ namespace korva::services {
 
 // The error dialog and the library's handler of exceptions that escape a screen's handlers:
 // it asks the server to put the raw error in the operator's words and shows both texts.
-class TF_Erro : public QDialog {
+class TF_Erro : public FormDialog {
     Q_OBJECT
 public:
     explicit TF_Erro(QWidget* parent = nullptr);

@@ -47,7 +47,7 @@ void setPointSize(QWidget* widget, int size)
 } // namespace
 
 TF_Mensagem::TF_Mensagem(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : FormDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("F_Mensagem"));
     setModal(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "services/form_dialog.h"
 
 class QFrame;
 class QLabel;
@@ -12,7 +12,7 @@ namespace korva::services {
 // `Panel1` shows its caption in large print (or the weighing summary labels) with the buttons
 // "&Sim", "&Ok <F5>" and "&Não"; `pnlMsgLinhas` shows a word-wrapped text with "&Ok <F5>".
 // Showing it always plays the error sound; F5 presses "&Ok <F5>".
-class TF_Mensagem : public QDialog {
+class TF_Mensagem : public FormDialog {
     Q_OBJECT
 public:
     explicit TF_Mensagem(QWidget* parent = nullptr);

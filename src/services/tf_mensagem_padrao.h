@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "services/form_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -9,7 +9,7 @@ namespace korva::services {
 
 // The standard message ("Mensagem"): a word-wrapped text with "Ok", "&Sim" and "&Não", always on
 // top; plays the error sound when shown if `DisparaSomErro` is set.
-class TF_MensagemPadrao : public QDialog {
+class TF_MensagemPadrao : public FormDialog {
     Q_OBJECT
 public:
     // Results of "&Sim" and "&Não" ("Ok" gives QDialog::Accepted).

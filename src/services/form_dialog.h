@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-namespace korva::forms {
+namespace korva::services {
 
 // The base of every window the module opens. A window opened while a modal window is up belongs
 // to that window while it is shown (it takes it as parent when it has none, and gives it back
@@ -24,4 +24,4 @@ private:
     bool m_madeModal = false;
 };
 
-} // namespace korva::forms
+} // namespace korva::services

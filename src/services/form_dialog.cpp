@@ -1,9 +1,9 @@
-#include "forms/form_dialog.h"
+#include "services/form_dialog.h"
 
 #include <QApplication>
 #include <QWindow>
 
-namespace korva::forms {
+namespace korva::services {
 
 FormDialog::FormDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
@@ -46,4 +46,4 @@ void FormDialog::leaveModalOwner()
     }
 }
 
-} // namespace korva::forms
+} // namespace korva::services
