@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "services/exception_handler.h"
 #include "services/server_utilities.h"
+#include "platform/clock.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 
@@ -252,6 +253,7 @@ void TF_ControleParadaProducao::mostraTela()
         m_motivos = production_stop::motivos(m_categorias.first().id);
         pintaMotivos();
     }
+    m_serverClockOffsetMs = platform::workstationNow().msecsTo(services::Get_DataHoraServidor());
     cronoTimerTimer();
     cronoTimer.start();
     m_leaving = false;
@@ -283,11 +285,19 @@ void TF_ControleParadaProducao::pintaMotivos()
     vUltimoMotivoParadaSelecioado = 0;
 }
 
-void TF_ControleParadaProducao::escolheCategoria(double idCategoria)
+void TF_ControleParadaProducao::marcaCategoria(double idCategoria)
 {
     for (QPushButton* panel : pnlCategorias->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         panel->setChecked(panel->property("choiceId").toDouble() == idCategoria);
+}
+
+// The chosen category lights up only once its reasons are read: until then (or when reading
+// fails) the panel clicked keeps the category shown before.
+void TF_ControleParadaProducao::escolheCategoria(double idCategoria)
+{
+    marcaCategoria(vUltimaCategoriaParadaSelecionada);
     m_motivos = production_stop::motivos(idCategoria);
+    marcaCategoria(idCategoria);
     pintaMotivos();
     vUltimaCategoriaParadaSelecionada = idCategoria;
 }
@@ -299,9 +309,11 @@ void TF_ControleParadaProducao::escolheMotivo(double idMotivo)
     vUltimoMotivoParadaSelecioado = idMotivo;
 }
 
+// The stopwatch runs on the workstation's clock set to the server's once, when the screen opens:
+// it keeps running while the server is out of reach, and never asks it every second.
 void TF_ControleParadaProducao::cronoTimerTimer()
 {
-    lblCronometro->setText(elapsed(dataInicial, services::Get_DataHoraServidor()));
+    lblCronometro->setText(elapsed(dataInicial, platform::workstationNow().addMSecs(m_serverClockOffsetMs)));
 }
 
 bool TF_ControleParadaProducao::fechaParada()

@@ -33,6 +33,7 @@ public:
     double vIdLinhaProducaoAtiva = 0;
     double vIdTabelaPCP = 0;
     QDateTime dataInicial;
+    qint64 m_serverClockOffsetMs = 0;
     double vUltimaCategoriaParadaSelecionada = 0;
     double vUltimoMotivoParadaSelecioado = 0;
 
@@ -70,6 +71,7 @@ protected:
 private:
     void TimerOciosoTimer();
     void cronoTimerTimer();
+    void marcaCategoria(double idCategoria);
     void abreParada(bool avisaSemOrdem);
     void mostraTela();
     void pintaCategorias();

@@ -53,6 +53,12 @@ QString openFailure(const QSqlDatabase& connection)
     // libpq's wording names the socket or address before the server's own reason.
     static const QRegularExpression where(QStringLiteral(R"(^connection to server .*? failed:\s*(FATAL:\s*)?)"));
     reason.remove(where);
+    static const QRegularExpression unreachable(
+        QStringLiteral("No such file or directory|Connection refused|timeout expired|could not translate host name|"
+                       "Network is unreachable|No route to host|server closed the connection"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (unreachable.match(reason).hasMatch())
+        return QStringLiteral("o servidor não está acessível (%1).").arg(reason.chopped(reason.endsWith(u'.') ? 1 : 0));
     if (!reason.isEmpty() && !reason.endsWith(u'.'))
         reason += u'.';
     return reason;

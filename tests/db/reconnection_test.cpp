@@ -120,6 +120,24 @@ private Q_SLOTS:
         QCOMPARE(m_setUps, 1);
     }
 
+    void a_server_out_of_reach_is_told_in_plain_words()
+    {
+        const QString host = m_station.hostName();
+        const int port = m_station.port();
+        korva::db::markConnectionLost(m_station);
+        m_station.setHostName("127.0.0.1");
+        m_station.setPort(1); // nothing listens there
+        const QString told = failureOf([] { Query("SELECT 1", kName).exec(); });
+        QVERIFY2(told.startsWith(QString::fromUtf8("Sem conexão com o banco de dados: o servidor não está acessível (")),
+                 qPrintable(told));
+        QVERIFY2(told.contains("Connection refused"), qPrintable(told));
+
+        m_station.setHostName(host);
+        m_station.setPort(port);
+        QCOMPARE(Query("SELECT 3", kName).scalar().toInt(), 3);
+        QCOMPARE(m_setUps, 1);
+    }
+
     void a_transaction_of_the_ended_session_cannot_commit_the_work_of_the_next()
     {
         Query(m_admin, "CREATE TABLE IF NOT EXISTS korva.reconnection_probe (valor integer)").exec();

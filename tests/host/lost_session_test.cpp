@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -218,11 +219,18 @@ private Q_SLOTS:
                     return container->findChild<QPushButton*>(QStringLiteral("panel_%1").arg(id));
                 };
                 m_host->session().terminateSession();
-                test::click(panel(stop.pnlCategorias, 1));
+                // The stopwatch goes on by itself: no tick asks the server.
+                const QString shownBefore = stop.lblCronometro->text();
+                QVERIFY(QTest::qWaitFor([&] { return stop.lblCronometro->text() != shownBefore; }, 3000));
+                QVERIFY2(m_operator->texts().isEmpty(), qPrintable(m_operator->texts().join(u'|')));
+                test::click(panel(stop.pnlCategorias, 2));
+                QVERIFY(!panel(stop.pnlCategorias, 2)->isChecked()); // its reasons could not be read
                 QVERIFY2(toldLost(m_operator->texts()), qPrintable(m_operator->texts().join(u'|')));
-                QVERIFY(stop.isVisible());
                 m_operator->clear();
                 test::click(panel(stop.pnlCategorias, 1));
+                QVERIFY2(m_operator->texts().isEmpty(), qPrintable(m_operator->texts().join(u'|')));
+                QVERIFY(stop.isVisible());
+                QVERIFY(panel(stop.pnlCategorias, 1)->isChecked());
                 QVERIFY(panel(stop.pnlMotivos, 1));
                 test::click(panel(stop.pnlMotivos, 1));
                 test::click(stop.btnVoltar);
