@@ -40,6 +40,7 @@ namespace {
 constexpr int kFontPoints = 12;
 constexpr int kDisplayPoints = 44;  // the weights, readable from two metres
 constexpr int kKeyHeight = 56;      // function-key buttons for a gloved finger
+constexpr int kKeysPerRow = 7;
 
 template <typename W>
 W* named(W* widget, const QString& name)
@@ -111,8 +112,8 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
     };
 
     auto* outer = new QVBoxLayout(clientArea());
-    outer->setContentsMargins(6, 6, 6, 6);
-    outer->setSpacing(6);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(4);
     auto* top = new QGridLayout;
     buildHeader(top);
     outer->addLayout(top);
@@ -214,7 +215,7 @@ void TF_PesagemDesossaDetalhe::buildWeights(QGridLayout* layout)
         big.setFamily(QStringLiteral("DejaVu Sans Mono"));
         display->setFont(big);
         display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        display->setMinimumWidth(250);
+        display->setMinimumWidth(220);
         QPalette palette = display->palette();
         palette.setColor(QPalette::WindowText, i == 2 ? QColor(0x10, 0xd0, 0x40) : QColor(0xf0, 0xf0, 0xf0));
         display->setPalette(palette);
@@ -274,7 +275,7 @@ void TF_PesagemDesossaDetalhe::buildTares(QGridLayout* layout)
     rec->addWidget(label(recipiente, QStringLiteral("0.000"), ctl::lblTaraTotalRecipiente), 1, 3);
     recipiente->setVisible(false);
     grid->addWidget(recipiente, 2, 0, 1, 4);
-    layout->addWidget(tara, 0, 1, 2, 1);
+    layout->addWidget(tara, 2, 0);
 }
 
 void TF_PesagemDesossaDetalhe::buildEntry(QGridLayout* layout)
@@ -351,7 +352,7 @@ void TF_PesagemDesossaDetalhe::buildEntry(QGridLayout* layout)
     }
     entrada->addWidget(especie, 5, 0, 1, 6);
     entrada->setColumnStretch(3, 1);
-    layout->addLayout(entrada, 2, 0, 1, 2);
+    layout->addLayout(entrada, 0, 1, 3, 1);
     findChild<QCheckBox*>(ctl::ChkPesagemManual)->setVisible(false);
 }
 
@@ -366,30 +367,41 @@ void TF_PesagemDesossaDetalhe::buildGridAndTotals(QGridLayout* layout)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_grid, 0, 0, 3, 1);
+    m_grid->setMinimumHeight(90);
+    layout->addWidget(m_grid, 0, 0, 1, 3);
 
+    // The day's, the order's and the product's totals in one strip under the grid, each on a line.
     const QString panels[3] = {ctl::pnlTotalDia, ctl::pnlTotalOP, ctl::pnlTotalProduto};
     for (int i = 0; i < 3; ++i) {
         auto* box = named(new QGroupBox(area), panels[i]);
-        auto* grid = new QGridLayout(box);
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Reg")), 0, 0);
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RegValor")), 0, 1);
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Rest")), 1, 0);
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RestValor")), 1, 1);
-        layout->addWidget(box, i, 1);
+        auto* grid = new QHBoxLayout(box);
+        grid->setContentsMargins(6, 2, 6, 2);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Reg")));
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RegValor")));
+        grid->addStretch(1);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Rest")));
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RestValor")));
+        layout->addWidget(box, 1, i);
+        layout->setColumnStretch(i, 1);
     }
     auto* qtd = named(new QFrame(area), ctl::pnlQtdProduto);
     qtd->setVisible(false);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(1, 1);
 }
 
 void TF_PesagemDesossaDetalhe::buildKeys()
 {
     auto* painel = named(new QFrame(clientArea()), QStringLiteral("pnlTeclas"));
-    auto* keys = new QHBoxLayout(painel);
+    painel->setStyleSheet(QStringLiteral("#pnlTeclas QPushButton { padding: 4px 6px; }"));
+    // Two rows, so that every key keeps a caption and a gloved finger's width on a 1280 screen.
+    auto* keys = new QGridLayout(painel);
     keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(4);
+    int position = 0;
+    const auto place = [keys, &position](QWidget* key) {
+        keys->addWidget(key, position / kKeysPerRow, position % kKeysPerRow);
+        keys->setColumnStretch(position % kKeysPerRow, 1);
+        ++position;
+    };
     const QString names[] = {ctl::SpeedButton10, ctl::btnProduto, ctl::btnEspecie, ctl::btnTipificacao,
                              ctl::B_Confirma, ctl::btnQualidade, ctl::btnPeso, ctl::SpeedButton4,
                              ctl::SpeedButton2, ctl::btnUltima, ctl::btnEstornoEtiqueta, ctl::btnLote,
@@ -402,7 +414,7 @@ void TF_PesagemDesossaDetalhe::buildKeys()
         f.setPointSize(11);
         f.setBold(true);
         button->setFont(f);
-        keys->addWidget(button, 1);
+        place(button);
         m_keyButtons << button;
     }
     auto* parar = named(new QFrame(painel), ctl::pnlParar);
@@ -412,7 +424,7 @@ void TF_PesagemDesossaDetalhe::buildKeys()
     b->setMinimumHeight(kKeyHeight);
     b->setFocusPolicy(Qt::NoFocus);
     pararLayout->addWidget(b);
-    keys->addWidget(parar, 1);
+    place(parar);
 }
 
 void TF_PesagemDesossaDetalhe::retranslateUi()

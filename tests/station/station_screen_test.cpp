@@ -4,6 +4,7 @@
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
 #include "scripted_operator.h"
+#include "services/cold_room_style.h"
 #include "station/controls.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
 #include "test_database.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -87,6 +89,36 @@ private Q_SLOTS:
 
     // The station opened for an order of the list; the scale puts a load on; once the weight is
     // stable the net display shows the gross minus the trolley tare; leaving closes its socket.
+    void the_station_fits_the_workstation_screen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void the_station_fits_the_workstation_screen()
+    {
+        QFETCH(QSize, screen);
+        const QSize frame(0, 40); // the window manager's title bar
+        services::applyColdRoomStyle();
+        auto restoreStyle = qScopeGuard([] { services::removeColdRoomStyle(); });
+        entry_list::ProductionEntryList list;
+        list.open();
+        list.search(QDate::currentDate(), {});
+        QVERIFY(list.setCurrentOrder(1));
+        entry_list::StationListContext context(list);
+        station::TF_PesagemDesossaDetalhe form(context);
+        form.ensurePolished();
+        const QSize needed = form.minimumSizeHint();
+        QStringList wide;
+        for (const QWidget* child : form.findChildren<QWidget*>())
+            if (child->minimumSizeHint().width() > screen.width() / 2)
+                wide << QStringLiteral("%1 %2: %3").arg(child->metaObject()->className(), child->objectName())
+                            .arg(child->minimumSizeHint().width());
+        QVERIFY2(needed.width() <= (screen - frame).width() && needed.height() <= (screen - frame).height(),
+                 qPrintable(QStringLiteral("needs %1x%2; wide: %3").arg(needed.width()).arg(needed.height())
+                                .arg(wide.join(u'|'))));
+    }
+
     void station_net_follows_the_scale()
     {
         TcpScale scale;
