@@ -28,8 +28,8 @@ public:
     QToolButton* SpeedButton2 = nullptr; // "&OK"
     QToolButton* SpeedButton1 = nullptr; // "&Cancela"
 
-    void SpeedButton2Click();
-    void SpeedButton1Click();
+    virtual void SpeedButton2Click();
+    virtual void SpeedButton1Click();
 
 private:
     bool previewKey(QKeyEvent* event);
