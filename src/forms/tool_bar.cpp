@@ -73,8 +73,9 @@ QToolButton* makeSpeedButton(QToolBar* toolBar, const QString& objectName, const
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::ButtonText, QColor(0x00, 0x00, 0x80));
     button->setPalette(palette);
+    // At least the form's width, wider when the cold-room font needs it: a caption is never cut.
     if (width > 0)
-        button->setFixedWidth(width);
+        button->setMinimumWidth(width);
     return button;
 }
 

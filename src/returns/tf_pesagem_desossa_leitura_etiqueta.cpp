@@ -20,6 +20,8 @@ namespace korva::returns {
 namespace {
 
 constexpr int kMessageFontSize = 20;
+constexpr int kFontPoints = 14; // read at arm's length in the cold room
+constexpr int kEditHeight = 44; // a gloved finger
 
 QString threeDigits(int value) { return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0')); }
 
@@ -32,6 +34,9 @@ TF_PesagemDesossaLeituraEtiqueta::TF_PesagemDesossaLeituraEtiqueta(LabelReadingS
     setWindowTitle(tr(kCaption));
     // On top of the station, without the window's own buttons: the series ends with OK or Cancela.
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QFont font = clientArea()->font();
+    font.setPointSize(kFontPoints);
+    clientArea()->setFont(font);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(8, 8, 8, 8);
     buildGrid();
@@ -54,6 +59,7 @@ void TF_PesagemDesossaLeituraEtiqueta::buildGrid()
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(36);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -65,6 +71,7 @@ void TF_PesagemDesossaLeituraEtiqueta::buildManualEntry()
     edtCodBarManual = new QLineEdit(box);
     edtCodBarManual->setObjectName(QStringLiteral("edtCodBarManual"));
     edtCodBarManual->setEnabled(false);
+    edtCodBarManual->setMinimumHeight(kEditHeight);
     cbCodBarManual = new QCheckBox(tr("F12 - Manual "), box);
     cbCodBarManual->setObjectName(QStringLiteral("cbCodBarManual"));
     cbCodBarManual->setFocusPolicy(Qt::NoFocus);
