@@ -4,6 +4,7 @@
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
 #include "scripted_operator.h"
+#include "tcp_scale.h"
 #include "services/cold_room_style.h"
 #include "station/controls.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
@@ -23,38 +24,6 @@
 using namespace korva;
 
 namespace {
-
-// A scale on a loopback TCP port: every connected client gets a frame of the simulator every 40 ms.
-class TcpScale : public QObject {
-public:
-    devices::ScaleSimulator simulator{devices::ScaleModel::Generic};
-    QTcpServer server;
-    QList<QTcpSocket*> clients;
-    QTimer ticker;
-
-    TcpScale()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
-                clients << socket;
-        });
-        connect(&ticker, &QTimer::timeout, this, [this] {
-            const QByteArray frame = simulator.nextFrame();
-            for (QTcpSocket* socket : std::as_const(clients))
-                if (socket->state() == QAbstractSocket::ConnectedState)
-                    socket->write(frame);
-        });
-        ticker.start(40);
-    }
-    int connected() const
-    {
-        int n = 0;
-        for (QTcpSocket* socket : clients)
-            n += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
-        return n;
-    }
-};
 
 QString textOf(QWidget* form, const QString& name)
 {
@@ -121,7 +90,7 @@ private Q_SLOTS:
 
     void station_net_follows_the_scale()
     {
-        TcpScale scale;
+        test::TcpScale scale;
         QVERIFY(scale.server.isListening());
         admin(QStringLiteral("UPDATE korva_pcp.parametro_balanca_item SET ip = '127.0.0.1', ip_porta = %1 "
                              "WHERE id_parametro_balanca_item = 1").arg(scale.server.serverPort()));

@@ -1,0 +1,72 @@
+#include "entry_list/tf_pesagem_desossa.h"
+#include "host_harness.h"
+#include "scripted_operator.h"
+#include "station/controls.h"
+#include "station/tf_pesagem_desossa_detalhe.h"
+#include "tcp_scale.h"
+#include "test_registry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace korva;
+using entry_list::TF_PesagemDesossa;
+using station::TF_PesagemDesossaDetalhe;
+
+// The operator's way into the station: the list under the host's exec(), an order clicked,
+// "I&niciar", the live weight of the scale, "&Sair" back to the list.
+class StationFromListTest : public QObject {
+    Q_OBJECT
+
+    static QString textOf(QWidget* form, const QString& name)
+    {
+        auto* label = form->findChild<QLabel*>(name);
+        return label ? label->text() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("ClientName", "DESOSSA01"); }
+
+    void iniciar_opens_the_station_with_the_live_weight_and_sair_returns_to_the_list()
+    {
+        test::ScriptedOperator op;
+        test::HostHarness host;
+        test::TcpScale scale;
+        QVERIFY(scale.server.isListening());
+        host.session().admin(QStringLiteral("UPDATE korva_pcp.parametro_balanca_item SET ip = '127.0.0.1', ip_porta = %1 "
+                                            "WHERE id_parametro_balanca_item = 1")
+                                 .arg(scale.server.serverPort()));
+        host.session().admin("UPDATE korva_pcp.parametro_balanca SET porta_leitor = NULL, tipo_leitor = 'L'");
+        host.session().admin("UPDATE korva_pcp.linha_producao SET forma_entrada_padrao = 'B' WHERE id_linha_producao = 1");
+
+        QString net;
+        bool backOnList = false;
+        const bool ran = host.runModalList([&](TF_PesagemDesossa& list) {
+            const QModelIndex row = list.indexOfOrder(2).siblingAtColumn(TF_PesagemDesossa::ColProduto);
+            test::click(list.cxGrid1->viewport(), list.cxGrid1->visualRect(row).center());
+            test::whenModal<TF_PesagemDesossaDetalhe>([&](TF_PesagemDesossaDetalhe& station) {
+                QVERIFY(QTest::qWaitFor([&] { return station.opened(); }, 10000));
+                QCOMPARE(station.parentWidget(), &list);
+                test::click(station.findChild<QPushButton*>(station::ctl::SpeedButton10)); // reading on
+                scale.simulator.apply(QStringLiteral("load 18.250 4"));
+                QTest::qWaitFor([&] { return textOf(&station, station::ctl::Label22) == u"14.950"; }, 8000);
+                net = textOf(&station, station::ctl::Label22);
+                test::click(station.B_Sair);
+            });
+            test::click(list.b_detalhe);
+            backOnList = list.isVisible() && QApplication::activeModalWidget() == &list;
+            test::pressKey(&list, Qt::Key_Escape);
+        });
+        QVERIFY(ran);
+        QCOMPARE(net, QStringLiteral("14.950"));
+        QVERIFY(backOnList);
+        QVERIFY2(op.texts().isEmpty(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(scale.connected(), 0); // the station let the scale go
+    }
+};
+
+KORVA_TEST(StationFromListTest)
+#include "station_from_list_test.moc"
