@@ -7,6 +7,7 @@
 #include "station/station_state.h"
 
 #include <QList>
+#include <QPair>
 #include <functional>
 
 namespace korva::station {
@@ -36,7 +37,7 @@ struct Totals {
 // by their names, devices through the ScaleSide, the operations of later parts through LaterParts.
 // Its member functions are defined per concern: station_core.cpp (shared operations),
 // station_opening.cpp (creation, opening, closing), entry_modes.cpp (modes, F1, weighing switch),
-// function_keys.cpp, tares.cpp, order_selection.cpp.
+// function_keys.cpp, tares.cpp, order_selection.cpp, product_search.cpp.
 class StationCore {
 public:
     StationCore(ListContext& list, ControlView& view, ScaleSide& scales, LaterParts& later);
@@ -145,8 +146,27 @@ public:
                             const QString& codigoProdutoPrincipal, const QString& tipoLinha,
                             const QDate& dataProducao);
 
+    // ---- product search (product_search.cpp)
+    using Parametros = QList<QPair<QString, QVariant>>;
+    // The product list statement for the installation's configuration; empty when none applies.
+    // With FiltroPesquisa the columns of the search dialog (code and description).
+    QString sqlBuscaProduto(bool FiltroPesquisa);
+    // The values of the statement's parameters, from the entry list's current order.
+    Parametros parametrosBuscaProduto(const QString& sql) const;
+    void SpeedButton1Click(); // "..." beside the product field
+    bool ProdutoPertenceFamilia(const QString& codigo);
+    bool ProdutoEhSobra();
+    bool ExisteTabelaIniciadaProduto();
+    // The lookup dialog: statement, its values, 1-based returned column, preselected column and
+    // operator; the chosen value, null when cancelled.
+    std::function<QVariant(const QString& sql, const Parametros& valores, int coluna, int colunaInicial,
+                           int operador)>
+        pesquisar;
+
 private:
     QVariant valorEmpresa(const QString& coluna);
+    QVariant familiaDaOrdem() const; // the entry list's order family; null when it has none
+    bool filtraPorFamilia() const;   // yield control on and the order has a family
     bool tipoLeitorTeclado() const;
     void aplicaVersaoEstoque();
 

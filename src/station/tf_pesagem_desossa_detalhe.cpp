@@ -2,6 +2,7 @@
 
 #include "control/tf_controle_parada_producao.h"
 #include "forms/key_preview.h"
+#include "forms/tf_pesquisa_global5.h"
 #include "forms/tnum_edit.h"
 #include "services/exception_handler.h"
 #include "station/controls.h"
@@ -528,6 +529,7 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     click(ctl::btnEstornoEtiqueta, [this] { m_later->estornaEtiqueta(); });
     click(ctl::btnLote, key(Qt::Key_F11));
     click(ctl::b_parar, [&core] { core.b_pararClick(); });
+    click(ctl::SpeedButton1, [&core] { core.SpeedButton1Click(); });
     click(ctl::ChkPesagemManual, [&core] { core.ChkPesagemManualClick(); });
     click(ctl::CheckBox2, [&core] { core.CheckBox2Click(); });
     click(ctl::cbGancheira, [&core] { core.cbGancheiraClick(); });
@@ -568,6 +570,14 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
         fillTotals();
     };
     core.desabilitarEstacao = [this] { desabilitaControles(); };
+    core.pesquisar = [this](const QString& sql, const StationCore::Parametros& valores, int coluna, int colunaInicial,
+                            int operador) {
+        auto* pesquisa = findChild<forms::TF_PesquisaGlobal5*>(QStringLiteral("F_PesquisaGlobal5"),
+                                                                Qt::FindDirectChildrenOnly);
+        if (!pesquisa)
+            pesquisa = new forms::TF_PesquisaGlobal5(this);
+        return pesquisa->Open(sql, coluna, colunaInicial, operador, forms::pgStyle::pgWordSearch, QString(), valores);
+    };
     core.informaParada = [this](double idTabelaPcp) {
         if (m_parada)
             m_parada->setIdTabelaPCP(idTabelaPcp);
