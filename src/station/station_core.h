@@ -37,7 +37,7 @@ struct Totals {
 // by their names, devices through the ScaleSide, the operations of later parts through LaterParts.
 // Its member functions are defined per concern: station_core.cpp (shared operations),
 // station_opening.cpp (creation, opening, closing), entry_modes.cpp (modes, F1, weighing switch),
-// function_keys.cpp, tares.cpp, order_selection.cpp, product_search.cpp.
+// function_keys.cpp, tares.cpp, order_selection.cpp, product_search.cpp, lot_selection.cpp.
 class StationCore {
 public:
     StationCore(ListContext& list, ControlView& view, ScaleSide& scales, LaterParts& later);
@@ -163,10 +163,19 @@ public:
                            int operador)>
         pesquisar;
 
+    // ---- lot of the weighing (lot_selection.cpp)
+    void Edit4Exit();
+    // The lot search statement: the company's lots the connected user may use for the selected
+    // species and, with yield control, the order's family; and the values of its parameters.
+    QString sqlBuscaLote() const;
+    Parametros parametrosBuscaLote() const;
+    void SpeedButton12Click(); // "..." beside the lot field, F3 in it
+
 private:
     QVariant valorEmpresa(const QString& coluna);
     QVariant familiaDaOrdem() const; // the entry list's order family; null when it has none
     bool filtraPorFamilia() const;   // yield control on and the order has a family
+    QVariant especieSelecionada() const; // the species choice's ID_ESPECIE_GADO; null when none
     bool tipoLeitorTeclado() const;
     void aplicaVersaoEstoque();
 

@@ -80,6 +80,14 @@ QStandardItem* item(const QVariant& value, Qt::Alignment alignment = Qt::AlignLe
     return cell;
 }
 
+bool f3NoCampoLote(const QKeyEvent* event)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return event->key() == Qt::Key_F3
+           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) && focused
+           && focused->objectName() == ctl::Edit4;
+}
+
 } // namespace
 
 TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts* later,
@@ -530,6 +538,7 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     click(ctl::btnLote, key(Qt::Key_F11));
     click(ctl::b_parar, [&core] { core.b_pararClick(); });
     click(ctl::SpeedButton1, [&core] { core.SpeedButton1Click(); });
+    click(ctl::SpeedButton3, [&core] { core.SpeedButton12Click(); });
     click(ctl::ChkPesagemManual, [&core] { core.ChkPesagemManualClick(); });
     click(ctl::CheckBox2, [&core] { core.CheckBox2Click(); });
     click(ctl::cbGancheira, [&core] { core.cbGancheiraClick(); });
@@ -556,6 +565,7 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     exit(ctl::edtTaraGancheira, [&core] { core.edtTaraGancheiraExit(); });
     exit(ctl::Edit2, [&core] { core.Edit2Exit(); });
     exit(ctl::nEdtQtdManual, [&core] { core.nEdtQtdManualExit(); });
+    exit(ctl::Edit4, [&core] { core.Edit4Exit(); });
     if (auto* codigo = findChild<QLineEdit*>(ctl::Edit6))
         services::connectGuarded(codigo, &QLineEdit::returnPressed, this, guarded(this, [this, codigo] {
                     const QString texto = codigo->text().trimmed();
@@ -599,7 +609,15 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
 bool TF_PesagemDesossaDetalhe::previewKey(QKeyEvent* event)
 {
     bool handled = false;
-    services::runGuarded(this, [&] { handled = m_core->FormKeyDown(event->key(), event->modifiers()); });
+    services::runGuarded(this, [&] {
+        // F3 in the lot field opens the lot search while its button is enabled.
+        if (f3NoCampoLote(event) && m_view->enabled(ctl::SpeedButton3)) {
+            m_core->SpeedButton12Click();
+            handled = true;
+        } else {
+            handled = m_core->FormKeyDown(event->key(), event->modifiers());
+        }
+    });
     return handled;
 }
 
