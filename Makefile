@@ -25,7 +25,9 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure --timeout 600
 
 bench: build
-	cmake --build $(BUILD_DIR) --target bench_devices -j2 && $(BUILD_DIR)/bin/bench_devices
+	cmake --build $(BUILD_DIR) --target bench_devices bench_station -j2
+	$(BUILD_DIR)/bin/bench_devices
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/bench_station
 
 clean:
 	rm -rf $(BUILD_DIR)
