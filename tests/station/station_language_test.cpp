@@ -194,7 +194,8 @@ private Q_SLOTS:
     }
 
     // In English nothing the operator reads keeps its Portuguese caption: a table of controls with
-    // their Portuguese texts, then every visible caption checked against the station's own sources.
+    // their Portuguese texts, then every caption of the station opened in Portuguese looked up on
+    // the English one.
     void english_leaves_no_caption_in_portuguese()
     {
         m_language->setActiveLanguage(kEnglish);
@@ -232,29 +233,29 @@ private Q_SLOTS:
         }
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'|')));
 
-        // A caption that is still one of the station's source texts with an English translation of
-        // its own was not translated. F1 is checked on its own below.
-        const char* const contexts[] = {station::TF_PesagemDesossaDetalhe::staticMetaObject.className(),
-                                        "TF_DetailGrid5"};
-        const auto untranslated = [&](const QString& text) {
-            for (const char* context : contexts)
-                if (!text.isEmpty() && QCoreApplication::translate(context, text.toUtf8().constData()) != text)
-                    return true;
-            return false;
-        };
-        for (auto it = shown.captions.cbegin(); it != shown.captions.cend(); ++it)
-            if (it.key() != ctl::SpeedButton10 && untranslated(it.value()))
+        // Words both languages share, and controls that show the order's data or the weights.
+        const QStringList shared{QStringLiteral("Manual"), QStringLiteral("Terminal"),
+                                 QStringLiteral("F12 - Manual "), QStringLiteral("F6-&Qual.")};
+        QStringList data{ctl::Label8, ctl::Label19, ctl::Label22, ctl::lblTabelaPcp, ctl::lblAliasTerminal,
+                         ctl::lblDescricaoProduto, ctl::lblDescricaoLote, ctl::SpeedButton1, ctl::SpeedButton3};
+        for (const QString& panel : {ctl::pnlTotalDia, ctl::pnlTotalOP, ctl::pnlTotalProduto})
+            data << panel + QStringLiteral("RegValor") << panel + QStringLiteral("RestValor");
+        m_language->setActiveLanguage(kPortuguese);
+        const ShownTexts sources = openedStation();
+        QCOMPARE(sources.captions.size(), shown.captions.size());
+        for (auto it = sources.captions.cbegin(); it != sources.captions.cend(); ++it)
+            if (!it.value().isEmpty() && shown.caption(it.key()) == it.value() && !shared.contains(it.value())
+                && !data.contains(it.key()) && it.key() != ctl::SpeedButton10)
                 left << QStringLiteral("%1: \"%2\"").arg(it.key(), it.value());
-        for (const QString& column : shown.columns)
-            if (untranslated(column))
-                left << QStringLiteral("grid column \"%1\"").arg(column);
-        if (untranslated(shown.title))
+        for (qsizetype column = 0; column < sources.columns.size(); ++column)
+            if (shown.columns.value(column) == sources.columns[column])
+                left << QStringLiteral("grid column \"%1\"").arg(sources.columns[column]);
+        if (shown.title == sources.title)
             left << QStringLiteral("title \"%1\"").arg(shown.title);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'|')));
 
-        const QString f1 = shown.caption(ctl::SpeedButton10);
         QEXPECT_FAIL("", "the station core keeps F1's open/closed state in its Portuguese caption", Continue);
-        QVERIFY2(f1 != QLatin1String("F1-&Abrir") && f1 != QLatin1String("F1-E&ncerrar"), qPrintable(f1));
+        QCOMPARE_NE(shown.caption(ctl::SpeedButton10), sources.caption(ctl::SpeedButton10));
     }
 
     // A language chosen while the station is open reaches it at once.
