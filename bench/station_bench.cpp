@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,10 +133,19 @@ struct Opening {
     std::unique_ptr<station::TF_PesagemDesossaDetalhe> station;
     double constructMs = 0;
     double showMs = 0;
+    double cpuMs = 0; // of this process, threads together; the server's work is not in it
 };
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 Opening openStation(entry_list::StationListContext& context)
 {
+    const double cpuStart = processCpuMs();
     QElapsedTimer clock;
     clock.start();
     Opening opening;
@@ -148,6 +158,7 @@ Opening openStation(entry_list::StationListContext& context)
     }
     opening.constructMs = double(built) / 1e6;
     opening.showMs = msSince(clock, built);
+    opening.cpuMs = processCpuMs() - cpuStart;
     return opening;
 }
 
@@ -194,6 +205,7 @@ std::vector<Samples> benchOpening(entry_list::StationListContext& context, int c
     Samples construct{QStringLiteral("opening: construct"), {}, 0};
     Samples show{QStringLiteral("opening: show until opened()"), {}, 0};
     Samples total{QStringLiteral("opening: construct + show"), {}, 0};
+    Samples cpu{QStringLiteral("opening: CPU time of the process"), {}, 0};
     for (int i = 0; i <= count; ++i) {
         Opening opening = openStation(context);
         Samples& into = i == 0 ? cold : total;
@@ -205,10 +217,11 @@ std::vector<Samples> benchOpening(entry_list::StationListContext& context, int c
         if (i > 0) {
             construct.ms.push_back(opening.constructMs);
             show.ms.push_back(opening.showMs);
+            cpu.ms.push_back(opening.cpuMs);
         }
         closeStation(opening);
     }
-    return {cold, construct, show, total};
+    return {cold, construct, show, total, cpu};
 }
 
 // Records when a label is painted with a given text.
