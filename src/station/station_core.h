@@ -37,7 +37,8 @@ struct Totals {
 // by their names, devices through the ScaleSide, the operations of later parts through LaterParts.
 // Its member functions are defined per concern: station_core.cpp (shared operations),
 // station_opening.cpp (creation, opening, closing), entry_modes.cpp (modes, F1, weighing switch),
-// function_keys.cpp, tares.cpp, order_selection.cpp, product_search.cpp, lot_selection.cpp.
+// function_keys.cpp, tares.cpp, order_selection.cpp, product_search.cpp, lot_selection.cpp,
+// raw_material.cpp.
 class StationCore {
 public:
     StationCore(ListContext& list, ControlView& view, ScaleSide& scales, LaterParts& later);
@@ -171,7 +172,21 @@ public:
     Parametros parametrosBuscaLote() const;
     void SpeedButton12Click(); // "..." beside the lot field, F3 in it
 
+    // ---- entry form, hook-rail order, order of a read box, lots of a product (raw_material.cpp)
+    // The entry mode, "&Leitor" and automatic weighing by the label and check-weighing flags of
+    // the order line of the product field.
+    void DefineFormaEntradaProduto();
+    // The company's active hook-rail table into id_tabela_pcp_tendal; false (and told) when none.
+    bool LocalizaOrdemTendalAtiva();
+    // After a raw-material box was read (the label reading calls it with the box's CODIGO_PRODUTO):
+    // the one started order of the line and day for that product becomes the station's order;
+    // several stop the reading.
+    void LocalizaOrdemMateriaPrima(double codigoProdutoCaixa);
+    void btnOpClick(); // "OP" beside the label field, F3 in it: the product's pending lots
+
 private:
+    void assumeOrdemMateriaPrima(const Row& ordem);
+    void recusaVariasOrdensMateriaPrima(const QList<Row>& ordens);
     QVariant valorEmpresa(const QString& coluna);
     QVariant familiaDaOrdem() const; // the entry list's order family; null when it has none
     bool filtraPorFamilia() const;   // yield control on and the order has a family

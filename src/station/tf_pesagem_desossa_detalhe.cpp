@@ -80,12 +80,12 @@ QStandardItem* item(const QVariant& value, Qt::Alignment alignment = Qt::AlignLe
     return cell;
 }
 
-bool f3NoCampoLote(const QKeyEvent* event)
+bool f3NoCampo(const QKeyEvent* event, const QString& campo)
 {
     const QWidget* focused = QApplication::focusWidget();
     return event->key() == Qt::Key_F3
            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) && focused
-           && focused->objectName() == ctl::Edit4;
+           && focused->objectName() == campo;
 }
 
 } // namespace
@@ -539,6 +539,7 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     click(ctl::b_parar, [&core] { core.b_pararClick(); });
     click(ctl::SpeedButton1, [&core] { core.SpeedButton1Click(); });
     click(ctl::SpeedButton3, [&core] { core.SpeedButton12Click(); });
+    click(ctl::btnOp, [&core] { core.btnOpClick(); });
     click(ctl::ChkPesagemManual, [&core] { core.ChkPesagemManualClick(); });
     click(ctl::CheckBox2, [&core] { core.CheckBox2Click(); });
     click(ctl::cbGancheira, [&core] { core.cbGancheiraClick(); });
@@ -611,8 +612,12 @@ bool TF_PesagemDesossaDetalhe::previewKey(QKeyEvent* event)
     bool handled = false;
     services::runGuarded(this, [&] {
         // F3 in the lot field opens the lot search while its button is enabled.
-        if (f3NoCampoLote(event) && m_view->enabled(ctl::SpeedButton3)) {
+        if (f3NoCampo(event, ctl::Edit4) && m_view->enabled(ctl::SpeedButton3)) {
             m_core->SpeedButton12Click();
+            handled = true;
+        } else if (f3NoCampo(event, ctl::Edit6) && m_view->visible(ctl::btnOp)) {
+            // F3 in the label field lists the lots of a product moved by lot (Edit6KeyDown).
+            m_core->btnOpClick();
             handled = true;
         } else {
             handled = m_core->FormKeyDown(event->key(), event->modifiers());
