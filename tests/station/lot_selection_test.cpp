@@ -280,7 +280,7 @@ private Q_SLOTS:
             poll.stop();
             auto* campoLote = form.findChild<QLineEdit*>(ctl::Edit4);
             campoLote->setFocus();
-            focoNoLote = QApplication::focusWidget() == campoLote;
+            focoNoLote = form.focusWidget() == campoLote; // the window's focus, active or not
             loteInicial = campoLote->text(); // the order's lot
             QTimer::singleShot(0, &form, [&] {
                 auto* dialog = qobject_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
