@@ -262,6 +262,10 @@
         <translation>F1-&amp;Abrir</translation>
     </message>
     <message>
+        <source>F1-E&amp;ncerrar</source>
+        <translation>F1-&amp;Cerrar</translation>
+    </message>
+    <message>
         <source>F2-P&amp;roduto</source>
         <translation>F2-P&amp;roducto</translation>
     </message>

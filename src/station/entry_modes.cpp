@@ -13,8 +13,10 @@ namespace {
 bool usaBalanca(int modo) { return modo == ModoBalanca || modo == ModoLeitorBalanca; }
 bool usaLeitor(int modo) { return modo == ModoLeitor || modo == ModoLeitorBalanca; }
 
-const QString kAbrir = QStringLiteral("F1-&Abrir");
-const QString kEncerrar = QStringLiteral("F1-E&ncerrar");
+// F1's caption tells whether the weighing is open. The rules keep it in the source language; the
+// control view shows it translated (the marks keep it in the translation files).
+const QString kAbrir = QStringLiteral(QT_TRANSLATE_NOOP("korva::station::TF_PesagemDesossaDetalhe", "F1-&Abrir"));
+const QString kEncerrar = QStringLiteral(QT_TRANSLATE_NOOP("korva::station::TF_PesagemDesossaDetalhe", "F1-E&ncerrar"));
 
 } // namespace
 

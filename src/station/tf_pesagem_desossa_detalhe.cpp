@@ -478,8 +478,9 @@ void TF_PesagemDesossaDetalhe::retranslateUi()
         caption(panel + QStringLiteral("Reg"), tr("Registrado"));
         caption(panel + QStringLiteral("Rest"), tr("Restante"));
     }
-    if (m_view->caption(ctl::SpeedButton10).isEmpty())
-        caption(ctl::SpeedButton10, tr("F1-&Abrir"));
+    // F1's caption is its state: set again in its source language, shown in the active one.
+    const QString f1 = m_view->caption(ctl::SpeedButton10);
+    caption(ctl::SpeedButton10, f1.isEmpty() ? QStringLiteral("F1-&Abrir") : f1);
     caption(ctl::btnProduto, tr("F2-P&roduto"));
     caption(ctl::btnEspecie, tr("F3-&Espécie"));
     caption(ctl::btnTipificacao, tr("F4-&Tipif."));

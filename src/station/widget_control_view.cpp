@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,10 @@
 namespace korva::station {
 
 namespace {
+
+constexpr auto kSourceCaption = "korvaSourceCaption";
+// The station form's translations hold the captions the rules set.
+constexpr auto kTranslationContext = "korva::station::TF_PesagemDesossaDetalhe";
 
 QColor colourOf(Colour colour)
 {
@@ -98,14 +103,20 @@ void WidgetControlView::set(const QString& control, Prop prop, const QVariant& v
         else if (auto* box = qobject_cast<QGroupBox*>(w))
             box->setChecked(value.toBool());
         break;
-    case Prop::Caption:
+    case Prop::Caption: {
+        // The rules compare captions in the source language ("F1-&Abrir"): the widget shows the
+        // caption in the active language and keeps the source for them.
+        const QString source = value.toString();
+        w->setProperty(kSourceCaption, source);
+        const QString shown = QCoreApplication::translate(kTranslationContext, source.toUtf8().constData());
         if (auto* button = qobject_cast<QAbstractButton*>(w))
-            button->setText(value.toString());
+            button->setText(shown);
         else if (auto* label = qobject_cast<QLabel*>(w))
-            label->setText(value.toString());
+            label->setText(shown);
         else if (auto* box = qobject_cast<QGroupBox*>(w))
-            box->setTitle(value.toString());
+            box->setTitle(shown);
         break;
+    }
     case Prop::Colour:
         m_colours.insert(control, value.toInt());
         applyColour(w, Colour(value.toInt()));
@@ -163,6 +174,8 @@ QVariant WidgetControlView::get(const QString& control, Prop prop) const
             return box->isChecked();
         return false;
     case Prop::Caption:
+        if (const QVariant source = w->property(kSourceCaption); source.isValid())
+            return source.toString();
         if (auto* button = qobject_cast<QAbstractButton*>(w))
             return button->text();
         if (auto* label = qobject_cast<QLabel*>(w))

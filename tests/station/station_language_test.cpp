@@ -254,7 +254,6 @@ private Q_SLOTS:
             left << QStringLiteral("title \"%1\"").arg(shown.title);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'|')));
 
-        QEXPECT_FAIL("", "the station core keeps F1's open/closed state in its Portuguese caption", Continue);
         QCOMPARE_NE(shown.caption(ctl::SpeedButton10), sources.caption(ctl::SpeedButton10));
     }
 
