@@ -80,9 +80,9 @@ QStandardItem* item(const QVariant& value, Qt::Alignment alignment = Qt::AlignLe
     return cell;
 }
 
-bool f3NoCampo(const QKeyEvent* event, const QString& campo)
+// F3 alone with the field as the window's focus (the window may not be the active one yet).
+bool f3NoCampo(const QKeyEvent* event, const QWidget* focused, const QString& campo)
 {
-    const QWidget* focused = QApplication::focusWidget();
     return event->key() == Qt::Key_F3
            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) && focused
            && focused->objectName() == campo;
@@ -613,10 +613,10 @@ bool TF_PesagemDesossaDetalhe::previewKey(QKeyEvent* event)
     bool handled = false;
     services::runGuarded(this, [&] {
         // F3 in the lot field opens the lot search while its button is enabled.
-        if (f3NoCampo(event, ctl::Edit4) && m_view->enabled(ctl::SpeedButton3)) {
+        if (f3NoCampo(event, focusWidget(), ctl::Edit4) && m_view->enabled(ctl::SpeedButton3)) {
             m_core->SpeedButton12Click();
             handled = true;
-        } else if (f3NoCampo(event, ctl::Edit6) && m_view->visible(ctl::btnOp)) {
+        } else if (f3NoCampo(event, focusWidget(), ctl::Edit6) && m_view->visible(ctl::btnOp)) {
             // F3 in the label field lists the lots of a product moved by lot (Edit6KeyDown).
             m_core->btnOpClick();
             handled = true;

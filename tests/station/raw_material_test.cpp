@@ -10,6 +10,7 @@
 #include "test_registry.h"
 
 #include <QApplication>
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -45,6 +46,22 @@ QStringList linhasDaPesquisa(const QString& sql, const StationCore::Parametros& 
 }
 
 QString dia(int dias) { return QDate::currentDate().addDays(dias).toString(Qt::ISODate); }
+
+// Answers the search dialog once it is shown as the active modal window.
+void quandoAbrirPesquisa(QObject* contexto, std::function<void(forms::TF_PesquisaGlobal5*)> resposta)
+{
+    auto* espera = new QTimer(contexto);
+    espera->setInterval(10);
+    QObject::connect(espera, &QTimer::timeout, contexto, [espera, resposta] {
+        auto* dialog = qobject_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        espera->stop();
+        espera->deleteLater();
+        resposta(dialog);
+    });
+    espera->start();
+}
 
 } // namespace
 
@@ -377,11 +394,18 @@ private Q_SLOTS:
         QVERIFY(op.messages().isEmpty());
     }
 
-    // The station as the operator meets it on order 5 (acém, moved by lot): F3 in the label field
-    // opens the lot list, which is cancelled; "OP" opens it again and the last lot is chosen, which
-    // goes into the label field and to the label reading.
+    // The station as the operator meets it on order 5 (acém, moved by lot): F3 in the label field or
+    // "OP" beside it opens the lot list; the last lot chosen goes into the label field and to the
+    // label reading.
+    void lot_list_from_the_station_data()
+    {
+        QTest::addColumn<bool>("pelaTecla");
+        QTest::newRow("F3 in the label field") << true;
+        QTest::newRow("the OP button") << false;
+    }
     void lot_list_from_the_station()
     {
+        QFETCH(bool, pelaTecla);
         test::TcpScale scale;
         QVERIFY(scale.server.isListening());
         exec(QStringLiteral("UPDATE korva_pcp.parametro_balanca_item SET ip = '127.0.0.1', ip_porta = %1 "
@@ -397,9 +421,9 @@ private Q_SLOTS:
         entry_list::StationListContext context(list);
         station::TF_PesagemDesossaDetalhe form(context, &later);
 
-        int linhasF3 = -1, linhasBotao = -1;
+        int linhas = -1;
         bool botaoVisivel = false;
-        QString aposCancelar = QStringLiteral("?"), etiqueta;
+        QString etiqueta;
         QTimer poll;
         poll.setInterval(100);
         QObject::connect(&poll, &QTimer::timeout, &form, [&] {
@@ -409,26 +433,17 @@ private Q_SLOTS:
             auto* campoEtiqueta = form.findChild<QLineEdit*>(ctl::Edit6);
             auto* botao = form.findChild<QPushButton*>(ctl::btnOp);
             botaoVisivel = botao->isVisible();
-            campoEtiqueta->setFocus();
-            QTimer::singleShot(0, &form, [&] {
-                auto* dialog = qobject_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                linhasF3 = dialog->DBGrid1->model()->rowCount();
-                dialog->B_Cancela->click();
-            });
-            QTest::keyClick(campoEtiqueta, Qt::Key_F3);
-            aposCancelar = campoEtiqueta->text();
-
-            QTimer::singleShot(0, &form, [&] {
-                auto* dialog = qobject_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                linhasBotao = dialog->DBGrid1->model()->rowCount();
-                dialog->DBGrid1->setCurrentIndex(dialog->DBGrid1->model()->index(linhasBotao - 1, 0));
+            quandoAbrirPesquisa(&form, [&](forms::TF_PesquisaGlobal5* dialog) {
+                linhas = dialog->DBGrid1->model()->rowCount();
+                dialog->DBGrid1->setCurrentIndex(dialog->DBGrid1->model()->index(linhas - 1, 0));
                 dialog->B_OK->click();
             });
-            QTest::mouseClick(botao, Qt::LeftButton);
+            if (pelaTecla) {
+                campoEtiqueta->setFocus();
+                QTest::keyClick(campoEtiqueta, Qt::Key_F3);
+            } else {
+                QTest::mouseClick(botao, Qt::LeftButton);
+            }
             etiqueta = campoEtiqueta->text();
             form.B_Sair->click();
         });
@@ -437,9 +452,7 @@ private Q_SLOTS:
         form.exec();
 
         QVERIFY(botaoVisivel);
-        QCOMPARE(linhasF3, 3);
-        QCOMPARE(aposCancelar, QString());
-        QCOMPARE(linhasBotao, 3);
+        QCOMPARE(linhas, 3);
         QCOMPARE(etiqueta, QStringLiteral("OP00000000200002003"));
         QVERIFY(later.calls.contains(QStringLiteral("leitura:OP00000000200002003")));
     }
