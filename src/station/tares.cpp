@@ -157,7 +157,9 @@ void StationCore::setTaraRecipiente()
     m_view.setCaption(ctl::lblTaraCarrinho, tres(peso));
     m_view.setCaption(ctl::lblTaraVara, tres(m_state.vTaraTotalVara));
     m_view.setCaption(ctl::lblTaraTotalRecipiente, tres(peso + m_state.vTaraTotalVara));
-    m_view.setText(ctl::Label19, QStringLiteral("-") + tres(peso + m_state.vTaraTotalVara));
+    // The net of a weighing is the gross minus the tare display: it shows the whole tare, so that
+    // a trolley or hook rack without a container still counts after a mode switch.
+    mostraTara();
 }
 
 void StationCore::SugereRecipienteIndustrial()

@@ -278,6 +278,21 @@ private Q_SLOTS:
         station.view.setIndex(ctl::cmbRecipienteIndustrial, 1);
         station.core.setTaraRecipiente();
         QCOMPARE(station.view.caption(ctl::lblTaraTotalRecipiente), QStringLiteral("1.950"));
+        QCOMPARE(station.view.text(ctl::Label19), QStringLiteral("-2.750")); // container 1.950 and balancim 0.8
+    }
+
+    // Without a container the tare display keeps the trolley, hook-rack and balancim tares: the net
+    // of the weighing is read from it.
+    void tare_display_without_a_container()
+    {
+        StationFixture station;
+        QVERIFY(station.choose(1, 3));
+        station.view.setValue(ctl::NumEdit1, 3.3);
+        station.view.setValue(ctl::edtTaraGancheira, 1.5);
+        station.view.setValue(ctl::edtTaraBalancim, 0.8);
+        station.core.habilitaPaineisTara(QStringLiteral("2001")); // no container for this product
+        station.core.setTaraRecipiente();
+        QCOMPARE(station.view.text(ctl::Label19), QStringLiteral("-5.600"));
     }
 
     // Today's latest weighing of the product on the line suggests its container and rods.
