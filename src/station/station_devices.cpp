@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "devices/rotinas.h"
 #include "devices/t_balanca.h"
+#include "platform/operator_interaction.h"
 #include "station/control_view.h"
 #include "station/controls.h"
 #include "station/query_rows.h"
@@ -102,6 +103,29 @@ void StationDevices::fecharLeitor()
 {
     if (m_portaLeitor.isConnected())
         devices::FecharPorta(m_portaLeitor);
+}
+
+void StationDevices::configurarLeitor(const AskPortSettings& ask)
+{
+    const auto& p = m_scales->parametroPeriferico();
+    if (p.TipoLeitor != u"S")
+        return;
+    fecharLeitor();
+    if (m_portaLeitor.portName().isEmpty())
+        m_portaLeitor.setPortName(p.PortaComunicacaoLeitor);
+    if (const auto chosen = ask(m_portaLeitor.settings())) {
+        m_portaLeitor.setSettings(*chosen);
+        devices::GravarConfiguracaoPorta(m_portaLeitor, QString(), QString::fromLatin1(devices::kArquivoConfiguracaoPorta));
+    }
+    m_pacoteLeitor.attach(&m_portaLeitor);
+    m_pacoteLeitor.setStartString(p.StringInicioLeitor);
+    m_pacoteLeitor.setStopString(p.StringFimLeitor);
+    if (!devices::PortaSerialDisponivel(m_portaLeitor.portName()) || !m_portaLeitor.open()) {
+        platform::operatorInteraction().warning(
+            QStringLiteral("Porta de Comunicação \"%1\" não existe ou está indisponível.").arg(m_portaLeitor.portName()));
+        return;
+    }
+    m_portaLeitor.clearBuffers();
 }
 
 bool StationDevices::balancaConectada() const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "devices/device_channel.h"
 #include "devices/station_scales.h"
 #include "devices/weight_acquisition.h"
@@ -30,6 +33,11 @@ public:
     void voltarPrimeiraBalanca() override;
     void abrirLeitor() override;
     void fecharLeitor() override;
+    // "&Leitor": a serial reader's port closed (its settings kept in PORT.INI), set up by the
+    // operator through `ask` (nothing changes when it returns nothing), stored in PORT.INI and
+    // opened again with its buffers cleared.
+    using AskPortSettings = std::function<std::optional<devices::SerialSettings>(const devices::SerialSettings&)>;
+    void configurarLeitor(const AskPortSettings& ask);
     bool balancaConectada() const override;
     bool leitorConectado() const override;
     void fechar() override;

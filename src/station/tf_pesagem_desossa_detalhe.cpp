@@ -7,6 +7,7 @@
 #include "services/exception_handler.h"
 #include "station/controls.h"
 #include "station/station_core.h"
+#include "station/serial_port_dialog.h"
 #include "station/station_devices.h"
 #include "station/station_weighing.h"
 #include "station/widget_control_view.h"
@@ -546,11 +547,9 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     click(ctl::cbGancheira, [&core] { core.cbGancheiraClick(); });
     click(ctl::chkBalancim, [&core] { core.chkBalancimClick(); });
     click(ctl::B_ConfLeitor, [this] {
-        // A serial reader's port is opened anew with its buffers cleared.
-        if (m_devices->parametros().TipoLeitor == u"S") {
-            m_devices->fecharLeitor();
-            m_devices->abrirLeitor();
-        }
+        m_devices->configurarLeitor([this](const devices::SerialSettings& current) {
+            return SerialPortDialog::ask(current, this);
+        });
     });
     click(ctl::B_Impressora, [&core] {
         if (core.mostrarImpressora)
