@@ -27,6 +27,9 @@ SerialPortDialog::SerialPortDialog(const devices::SerialSettings& current, QWidg
 {
     setObjectName(QStringLiteral("F_PortaSerial"));
     setWindowTitle(tr("Porta Serial"));
+    QFont readable = font();
+    readable.setPointSize(14); // read at arm's length in the cold room
+    setFont(readable);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
