@@ -73,6 +73,11 @@ public:
     const Funcionario& funcionario() const { return m_funcionario; }
     void setFuncionario(const Funcionario& f) { m_funcionario = f; }
     void readFuncionario();
+    // The label layouts' graphic packages (Q_Grf), read at opening for the printing dialogs.
+    void carregaGraficosEtiquetas();
+    const QList<Row>& pacotesGrf() const { return m_pacotesGrf; }
+    // The quartering printer's stored port (PORTIMPRESSORA.INI), `atual` when none is stored.
+    static QString portaImpressoraQuarteio(const QString& atual);
     const QList<Row>& enderecamentos() const { return m_enderecamento; }
     const QList<Row>& especies() const { return m_especies; }
     const QList<Row>& tipificacoes() const { return m_tipificacoes; }
@@ -209,6 +214,7 @@ private:
     QList<Row> m_recipientes;
     QList<Row> m_ordens;
     QList<Row> m_pesagens;
+    QList<Row> m_pacotesGrf;
     Totals m_totais;
     QString m_unidadeProduto = QStringLiteral("KG");
 };

@@ -6,6 +6,8 @@
 #include "station/controls.h"
 #include "station/query_rows.h"
 
+#include <QSettings>
+
 namespace korva::station {
 
 using db::Query;
@@ -39,6 +41,23 @@ const QString kEspecieSql = QStringLiteral(R"(SELECT /*PRG #5107*/ E.ID_ESPECIE_
                                    WHERE FL.ID_PARAMETRO_LOTE = PL.ID_PARAMETRO_LOTE
                                      AND FL.ID_FAMILIA = CAST(:ID_FAMILIA AS numeric))))
  ORDER BY E.ID_ESPECIE_GADO)");
+
+constexpr qint32 kChaveLayoutsEtiqueta = 33;
+
+const QString kEtiquetasMaterialSql = QStringLiteral(
+    "SELECT /*PRG #5107*/ DISTINCT M.ID_LAYOUT_EXP\n"
+    "  FROM KORVA_PEC.PESAGEM_DESOSSA PD\n"
+    "  JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = PD.SEQUENCIAL_PRODUTO\n"
+    "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
+    " WHERE PD.ID_ORDEM_PRODUCAO = :ID_ORDEM_PRODUCAO\n"
+    "   AND M.ID_LAYOUT_EXP IS NOT NULL");
+
+const QString kGrfSql = QStringLiteral(
+    "SELECT /*PRG #5107*/ DISTINCT G.ID_PACOTE_GRF, PG.DESCRICAO\n"
+    "  FROM KORVA_VEN.LAYOUT_EXP_GRF G\n"
+    "  JOIN KORVA_PCP.PACOTE_GRF PG ON PG.ID_PACOTE_GRF = G.ID_PACOTE_GRF\n"
+    " WHERE G.ID_LAYOUT_EXP IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 33)\n"
+    " ORDER BY G.ID_PACOTE_GRF");
 
 const QString kLayoutDestinoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ MAX(DA.LAYOUT_ETIQUETA) AS LAYOUT
   FROM KORVA_PCP.ORDEM_PRODUCAO O
@@ -233,6 +252,7 @@ void StationCore::FormShow()
         m_view.setCaption(ctl::lblDescricaoLote, m_list.orderText("DESCRICAO_LOTE"));
         s.id_parametro_lote = m_list.order("ID_PARAMETRO_LOTE").toDouble();
     }
+    s.portaImpressora = portaImpressoraQuarteio(s.portaImpressora);
 
     s.habilitadoUE = verifica_habilitado_ue();
     AtualizaGrids();
@@ -264,8 +284,35 @@ void StationCore::FormShow()
     Query layout(kLayoutDestinoSql);
     layout.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.order("ID_ORDEM_PRODUCAO"));
     s.FpLayout = layout.scalar().toDouble();
+    carregaGraficosEtiquetas();
 
     cbGancheiraClick();
+}
+
+// The layouts the station's labels may print with (IN-list key 33): the destination's, those of the
+// materials already weighed under the order and the line's entry label; and the graphic packages
+// those layouts need, for the printing dialogs.
+void StationCore::carregaGraficosEtiquetas()
+{
+    services::ExcluiClausulaIn(kChaveLayoutsEtiqueta);
+    QList<double> layouts{m_state.FpLayout};
+    Query materiais(kEtiquetasMaterialSql);
+    materiais.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.order("ID_ORDEM_PRODUCAO"));
+    while (materiais.next())
+        layouts << materiais.value(0).toDouble();
+    layouts << m_list.line().value(QStringLiteral("ID_LAYOUT_ETQ_ENTRADA_DESOSSA")).toDouble();
+    for (double layout : std::as_const(layouts))
+        if (layout != 0)
+            services::InsereClausulaIn(kChaveLayoutsEtiqueta, layout);
+    Query pacotes(kGrfSql);
+    m_pacotesGrf = fetchRows(pacotes);
+}
+
+// The quartering printer's port: the station's own stored choice, kept in the working folder.
+QString StationCore::portaImpressoraQuarteio(const QString& atual)
+{
+    QSettings ini(QStringLiteral("PORTIMPRESSORA.INI"), QSettings::IniFormat);
+    return ini.value(QStringLiteral("F_PesagemDesossaDetalhe/PORTIMPRESSORA"), atual).toString();
 }
 
 void StationCore::aplicaVersaoEstoque()

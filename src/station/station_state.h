@@ -136,6 +136,7 @@ struct StationState {
     QString Mensagem; // at most 250 characters (setMensagem)
 
     double FpLayout = 0;
+    QString portaImpressora = QStringLiteral("PRN"); // the quartering printer's port, first choice "PRN"
     double id_tabela_pcp_tendal = 0;
     QString PastaTemp;
     TEtiqueta Etiqueta;

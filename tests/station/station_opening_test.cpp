@@ -4,6 +4,9 @@
 #include "test_database.h"
 #include "test_registry.h"
 
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace korva;
@@ -297,6 +300,37 @@ private Q_SLOTS:
         StationFixture reprocesso;
         QVERIFY(reprocesso.choose(4, 11));
         QCOMPARE(reprocesso.core.ultimaColunaGrid(), QStringLiteral("Etiqueta Reprocesso"));
+    }
+
+    // What the printing dialogs start from: the layouts' graphic packages and the stored port.
+    void printing_set_up_read_at_opening()
+    {
+        exec(QStringLiteral("INSERT INTO korva_pcp.pacote_grf (id_pacote_grf, descricao) VALUES "
+                            "(901, 'LOGOTIPOS'), (902, 'SEM LAYOUT')"));
+        exec(QStringLiteral("INSERT INTO korva_ven.layout_exp_grf (id_layout_exp, id_pacote_grf) VALUES (2, 901)"));
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        auto restore = qScopeGuard([&] {
+            QDir::setCurrent(before);
+            exec(QStringLiteral("DELETE FROM korva_ven.layout_exp_grf WHERE id_pacote_grf IN (901, 902)"));
+            exec(QStringLiteral("DELETE FROM korva_pcp.pacote_grf WHERE id_pacote_grf IN (901, 902)"));
+        });
+        test::ScriptedOperator op;
+        {
+            StationFixture station;
+            QVERIFY(station.open(1, 2));
+            QCOMPARE(station.core.state().portaImpressora, QStringLiteral("PRN")); // nothing stored yet
+            QStringList pacotes;
+            for (const Row& row : station.core.pacotesGrf())
+                pacotes << row.value(QStringLiteral("ID_PACOTE_GRF")).toString();
+            QCOMPARE(pacotes, QStringList{"901"}); // the line's entry label (layout 2) needs it
+        }
+        QSettings(QStringLiteral("PORTIMPRESSORA.INI"), QSettings::IniFormat)
+            .setValue(QStringLiteral("F_PesagemDesossaDetalhe/PORTIMPRESSORA"), QStringLiteral("LPT2"));
+        StationFixture station;
+        QVERIFY(station.open(1, 2));
+        QCOMPARE(station.core.state().portaImpressora, QStringLiteral("LPT2"));
     }
 
     void closing_releases_the_devices()
