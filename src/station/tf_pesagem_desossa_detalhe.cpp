@@ -30,6 +30,8 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -98,7 +100,11 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
     setObjectName(QStringLiteral("F_PesagemDesossaDetalhe"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
-    resize(1280, 800);
+    // The whole screen, also where no window manager maximises it.
+    if (const QScreen* shown = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(shown->availableGeometry());
+    else
+        resize(1280, 800);
     setWindowState(windowState() | Qt::WindowMaximized);
     // The base's "&Novo" and "&Grava" do nothing here.
     for (QAction* action : ToolBar1->actions())
