@@ -6,6 +6,7 @@
 #include "services/cold_room_style.h"
 #include "services/language_dispatcher.h"
 #include "station/controls.h"
+#include "station/serial_port_dialog.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
 #include "tcp_scale.h"
 #include "test_database.h"
@@ -18,6 +19,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QComboBox>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace korva;
@@ -299,6 +302,29 @@ private Q_SLOTS:
         const QSize needed = form.minimumSizeHint();
         QVERIFY2(needed.width() <= available.width() && needed.height() <= available.height(),
                  qPrintable(QStringLiteral("needs %1x%2").arg(needed.width()).arg(needed.height())));
+    }
+
+    // "&Leitor"'s port set-up speaks the active language too.
+    void the_serial_port_set_up_follows_the_language_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("parity");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Portuguese") << kPortuguese << "Porta Serial" << "Par" << "&Cancelar";
+        QTest::newRow("Spanish") << kSpanish << "Puerto Serie" << "Par" << "&Cancelar";
+        QTest::newRow("English") << kEnglish << "Serial Port" << "Even" << "&Cancel";
+    }
+    void the_serial_port_set_up_follows_the_language()
+    {
+        QFETCH(int, language);
+        m_language->setActiveLanguage(language);
+        devices::SerialSettings current;
+        current.parity = QSerialPort::EvenParity;
+        station::SerialPortDialog dialog(current);
+        QTEST(dialog.windowTitle(), "title");
+        QTEST(dialog.cmbParidade->currentText(), "parity");
+        QTEST(dialog.btnCancelar->text(), "cancel");
     }
 };
 
