@@ -50,16 +50,13 @@ void utilizaRendimento(int rendimento)
 // Order 4 (line 1) belongs to the family "Dianteiro" (2); order 11 (line 4) has no family.
 class LotSelectionTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_database;
+    std::unique_ptr<test::StationDatabase> m_database;
 
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ClientName", "DESOSSA01");
-        m_database = std::make_unique<test::TestDatabase>();
-        db::bindDatabase(QStringLiteral("Data_Base"), m_database->connectOperator(QStringLiteral("lot-selection")));
-        m_database->connectAdmin(QString::fromLatin1(test::kAdminConnection));
-        db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
+        m_database = std::make_unique<test::StationDatabase>(QStringLiteral("lot-selection"));
         // Besides the demo's lots 100 (operator and supervisor, both families), 200 and 300
         // (supervisor only): lots of the operator for each species, family and company, and one of
         // a user whose name begins with the operator's.
@@ -79,9 +76,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        db::unbindDatabase(QStringLiteral("Data_Base"));
-        db::closeConnection(QStringLiteral("lot-selection"));
-        db::closeConnection(QString::fromLatin1(test::kAdminConnection));
         m_database.reset();
     }
 

@@ -77,16 +77,13 @@ Q_DECLARE_METATYPE(Configuracao)
 // button, and the product checks on family, leftover and started tables.
 class ProductSearchTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_database;
+    std::unique_ptr<test::StationDatabase> m_database;
 
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ClientName", "DESOSSA01");
-        m_database = std::make_unique<test::TestDatabase>();
-        db::bindDatabase(QStringLiteral("Data_Base"), m_database->connectOperator(QStringLiteral("product-search")));
-        m_database->connectAdmin(QString::fromLatin1(test::kAdminConnection));
-        db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
+        m_database = std::make_unique<test::StationDatabase>(QStringLiteral("product-search"));
         // Compositions: picanha (2001) made of one dianteiro (on table 2); traseiro made of two
         // products; alcatra made of picanha, which table 2 does not produce.
         exec(QStringLiteral("INSERT INTO korva_ven.composicao (sequencial_produto, sequencial_produto_filho) "
@@ -109,9 +106,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        db::unbindDatabase(QStringLiteral("Data_Base"));
-        db::closeConnection(QStringLiteral("product-search"));
-        db::closeConnection(QString::fromLatin1(test::kAdminConnection));
         m_database.reset();
     }
 

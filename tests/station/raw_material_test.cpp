@@ -71,16 +71,13 @@ void quandoAbrirPesquisa(QObject* contexto, std::function<void(forms::TF_Pesquis
 // 1001); table 6 is the company's hook-rail table.
 class RawMaterialTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_database;
+    std::unique_ptr<test::StationDatabase> m_database;
 
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ClientName", "DESOSSA01");
-        m_database = std::make_unique<test::TestDatabase>();
-        db::bindDatabase(QStringLiteral("Data_Base"), m_database->connectOperator(QStringLiteral("raw-material")));
-        m_database->connectAdmin(QString::fromLatin1(test::kAdminConnection));
-        db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
+        m_database = std::make_unique<test::StationDatabase>(QStringLiteral("raw-material"));
         exec(QStringLiteral("UPDATE korva_pcp.parametros SET localiza_materia_prima_desossa = 1 WHERE codigo_empresa = 1"));
         // Boxes of acém (2003): two of table 2 made yesterday, one of table 1 two days ago, and
         // boxes that are not pending: cancelled, shipped, reserved for an order item, weighed.
@@ -106,9 +103,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        db::unbindDatabase(QStringLiteral("Data_Base"));
-        db::closeConnection(QStringLiteral("raw-material"));
-        db::closeConnection(QString::fromLatin1(test::kAdminConnection));
         m_database.reset();
     }
 

@@ -8,6 +8,7 @@
 #include "station/later_parts.h"
 #include "station/scale_side.h"
 #include "station/station_core.h"
+#include "test_database.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -20,6 +21,30 @@ inline constexpr auto kAdminConnection = "station-admin";
 inline QSqlDatabase adminConnection() { return QSqlDatabase::database(QString::fromLatin1(kAdminConnection)); }
 inline void exec(const QString& sql) { db::Query(adminConnection(), sql).exec(); }
 inline db::Query adminQuery(const QString& sql) { return db::Query(adminConnection(), sql); }
+
+// A test class's own copy of the demo plant, bound as the library's "Data_Base" through the
+// operator's connection (company 1), with the administrator's connection for test data.
+class StationDatabase {
+public:
+    explicit StationDatabase(const QString& operatorConnection) : m_operatorConnection(operatorConnection)
+    {
+        db::bindDatabase(QString::fromLatin1(db::kDataBase), m_database.connectOperator(m_operatorConnection));
+        m_database.connectAdmin(QString::fromLatin1(kAdminConnection));
+        db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
+    }
+    ~StationDatabase()
+    {
+        db::unbindDatabase(QString::fromLatin1(db::kDataBase));
+        db::closeConnection(m_operatorConnection);
+        db::closeConnection(QString::fromLatin1(kAdminConnection));
+    }
+    StationDatabase(const StationDatabase&) = delete;
+    StationDatabase& operator=(const StationDatabase&) = delete;
+
+private:
+    TestDatabase m_database;
+    QString m_operatorConnection;
+};
 
 // Records what the station asked of the operations that later work fills.
 class RecordingLaterParts : public station::LaterParts {

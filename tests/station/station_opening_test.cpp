@@ -16,7 +16,7 @@ using korva::test::StationFixture;
 
 class StationOpeningTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_database;
+    std::unique_ptr<test::StationDatabase> m_database;
 
     void setDefaults()
     {
@@ -32,16 +32,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ClientName", "DESOSSA01");
-        m_database = std::make_unique<test::TestDatabase>();
-        db::bindDatabase(QStringLiteral("Data_Base"), m_database->connectOperator(QStringLiteral("station-open")));
-        m_database->connectAdmin(QString::fromLatin1(test::kAdminConnection));
-        db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
+        m_database = std::make_unique<test::StationDatabase>(QStringLiteral("station-open"));
     }
     void cleanupTestCase()
     {
-        db::unbindDatabase(QStringLiteral("Data_Base"));
-        db::closeConnection(QStringLiteral("station-open"));
-        db::closeConnection(QString::fromLatin1(test::kAdminConnection));
         m_database.reset();
     }
     void init() { setDefaults(); }

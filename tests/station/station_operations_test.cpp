@@ -14,22 +14,16 @@ using korva::test::StationFixture;
 // The shared operations, the function keys, the tares and the totals of the station.
 class StationOperationsTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_database;
+    std::unique_ptr<test::StationDatabase> m_database;
 
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ClientName", "DESOSSA01");
-        m_database = std::make_unique<test::TestDatabase>();
-        db::bindDatabase(QStringLiteral("Data_Base"), m_database->connectOperator(QStringLiteral("station-ops")));
-        m_database->connectAdmin(QString::fromLatin1(test::kAdminConnection));
-        db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
+        m_database = std::make_unique<test::StationDatabase>(QStringLiteral("station-ops"));
     }
     void cleanupTestCase()
     {
-        db::unbindDatabase(QStringLiteral("Data_Base"));
-        db::closeConnection(QStringLiteral("station-ops"));
-        db::closeConnection(QString::fromLatin1(test::kAdminConnection));
         m_database.reset();
     }
 
