@@ -1,0 +1,1226 @@
+#include "station/destination_checks.h"
+
+#include "db/query.h"
+#include "platform/operator_interaction.h"
+#include "services/mensagens.h"
+#include "services/server_utilities.h"
+#include "station/controls.h"
+#include "station/query_rows.h"
+#include "station/station_core.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace korva::station {
+
+using db::Query;
+
+namespace {
+
+// The newest free lot entry with the box number in a warehouse of the company.
+const QString kLoteEntradaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ L.*, P.TIPO_CLASSIFICACAO, P.CODIGO_PRODUTO,
+       P.DESCRICAO AS DESC_PRODUTO, P.APURACAO_QUANTIDADE_EXPEDIDA, P.FORMA_MOVIMENTACAO, P.MOVIMENTACAO_PRODUCAO,
+       CASE WHEN P.APURACAO_QUANTIDADE_EXPEDIDA = 1 THEN L.QUANTIDADE ELSE 1 END AS QUANTIDADE_ETIQUETA,
+       COALESCE(L.BLOQUEADO, 0) AS BLOQUEADO_ETIQUETA,
+       CASE WHEN IRP.SEQUENCIAL_PRODUTO_ORIGEM IS NOT NULL THEN 1 ELSE 0 END AS PRODUTO_COMPOSTO,
+       (SELECT MAX(Q.ID_QUARTEIO) FROM KORVA_PCP.QUARTEIO Q WHERE Q.ID_LOTE_ENTRADA = L.ID_LOTE_ENTRADA) AS ID_QUARTEIO,
+       COALESCE(PA.DESMONTAR_AUTOMATICO, 0) AS DESMONTAR_AUTOMATICO, IRP.ID_RECEPCAO_PRODUTO
+  FROM KORVA_PCP.LOTE_ENTRADA L
+  JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO
+  JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO
+  LEFT JOIN KORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP ON IRP.ID_ITEM_RECEPCAO_PRODUTO = L.ID_ITEM_RECEPCAO_PRODUTO
+  LEFT JOIN KORVA_PCP.PALLET PA ON PA.ID_PALLET = L.ID_PALLET
+ WHERE L.NUMERO_CAIXA = CAST(:NUMERO_CAIXA AS varchar)
+   AND A.CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS numeric)
+   AND L.CANCELADO = 0
+   AND L.EXPEDIDO = 0
+   AND L.ID_ITEM_PEDIDO_LOTE IS NULL
+ ORDER BY L.EXPEDIDO, L.ID_LOTE_ENTRADA DESC
+ LIMIT 1)");
+
+// One row over the destination markets of the sales orders of the order's table items.
+const QString kVerificaDestinoSql = QStringLiteral(R"(SELECT /*PRG #5107*/
+       COALESCE(MAX(D.DATA_ABATE), 0) AS DATA_ABATE, COALESCE(MAX(D.PH), 0) AS PH,
+       COALESCE(MAX(D.TEMPO_MATURACAO), 0) AS TEMPO_MATURACAO, COALESCE(MAX(D.CLASSIFICADO_ABATE), 0) AS CLASSIFICADO_ABATE,
+       COALESCE(MAX(D.IMPRIME_ETIQUETA), 0) AS IMPRIME_ETIQUETA, COALESCE(MAX(D.EXIGENCIA_CRONOLOGIA), 0) AS EXIGENCIA_CRONOLOGIA,
+       COALESCE(MAX(LE.ATIVO), 0) AS ATIVO,
+       COALESCE(MAX(O.DATA_ABATE), DATE '1900-01-01') AS DATA_ABATE_OP,
+       MAX(D.LAYOUT_ETIQUETA) AS LAYOUT,
+       COALESCE(MAX(D.QUANTIDADE_TEMPO), 0) AS QTDE_TEMPO_MATURACAO,
+       COALESCE(MAX(CASE D.MODELO_RASTREABILIDADE WHEN 'S' THEN 3 WHEN 'B' THEN 2 WHEN 'N' THEN 1 END), 0) AS MODELO_RASTREABILIDADE,
+       COALESCE(MAX(CASE WHEN D.EXIGENCIA_CRONOLOGIA = 1 THEN COALESCE(D.MES_MINIMO_CRONOLOGIA, 0) ELSE 0 END), 0) AS MES_MININO_CRONOLOGIA,
+       COALESCE(MIN(CASE WHEN D.EXIGENCIA_CRONOLOGIA = 1 THEN COALESCE(D.MES_MAXIMO_CRONOLOGIA, 99) ELSE 99 END), 99) AS MES_MAXIMO_CRONOLOGIA,
+       COALESCE(MAX(CASE WHEN D.PH = 1 THEN COALESCE(D.MINIMO_PH, 0) ELSE 0 END), 0) AS MINIMO_PH,
+       COALESCE(MIN(CASE WHEN D.PH = 1 THEN COALESCE(D.MAXIMO_PH, 99) ELSE 99 END), 99) AS MAXIMO_PH,
+       COALESCE(MAX(CASE WHEN D.PH = 1 THEN COALESCE(D.MINIMO_PH_MATURADO, 0) ELSE 0 END), 0) AS MINIMO_PH_MATURADO,
+       COALESCE(MIN(CASE WHEN D.PH = 1 THEN COALESCE(D.MAXIMO_PH_MATURADO, 99) ELSE 99 END), 99) AS MAXIMO_PH_MATURADO,
+       COUNT(D.ID_DESTINO_ABATE) AS ORDEM_EXPORTACAO
+  FROM KORVA_PCP.ORDEM_PRODUCAO OP
+  JOIN KORVA_PCP.ITEM_TABELA_PCP IT ON IT.ID_TABELA_PCP = OP.ID_TABELA_PCP
+  JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = IT.ID_ORDEM_VENDA
+  JOIN KORVA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = O.ID_DESTINO_ABATE
+  LEFT JOIN KORVA_VEN.LAYOUT_EXP LE ON LE.ID_LAYOUT_EXP = D.LAYOUT_ETIQUETA
+ WHERE OP.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric))");
+
+// The slaughter record of the carcass weighing, else that of the box's quartering, with the
+// carcass origin: the box's, the side's final one, the slaughter lot's, the traced receipt's.
+const QString kRegistroAbateSql = QStringLiteral(R"(SELECT /*PRG #5107*/ R.ID_REGISTRO_ABATE, R.ID_LOTE_ABATE, R.DATA_ABATE,
+       R.SEQUENCIA_ABATE, R.ID_ESPECIE, R.ID_TIPIFICACAO, R.ID_QUALIDADE, R.ID_CARCACA_PESAGEM,
+       R.RESULTADO_CLASSIFICACAO, R.CLASSIFICACAO_CHILE_A, R.CLASSIFICACAO_CHILE_B,
+       COALESCE(B.PROCEDENCIA,
+                CASE WHEN CAST(:BANDA AS varchar) = 'B' THEN R.PROCEDENCIA_FINAL_B ELSE R.PROCEDENCIA_FINAL END,
+                LA.ID_DESTINO_ABATE,
+                CASE WHEN C.RAMO = 2 THEN RIR.ID_DESTINO_ABATE END) AS ID_DESTINO_PROCEDENCIA,
+       LA.NUMERO_LOTE, LA.SEQUENCIA, to_char(R.SEQUENCIA_ABATE, '0000') AS LOTE_ETIQUETA,
+       COALESCE(R.DIA::varchar, R.BRINCO) AS DIA,
+       COALESCE(I.MESES_INICIO, 0) AS IDADE_MINIMA, COALESCE(I.MESES_FIM, 0) AS IDADE_MAXIMA
+  FROM (SELECT 1 AS RAMO, R1.ID_REGISTRO_ABATE FROM KORVA_PEC.REGISTRO_ABATE R1
+         WHERE CAST(:ID_CARCACA_PESAGEM AS numeric) > 0 AND R1.ID_CARCACA_PESAGEM = CAST(:ID_CARCACA_PESAGEM AS numeric)
+        UNION ALL
+        SELECT 2, Q.ID_REGISTRO_ABATE FROM KORVA_PCP.QUARTEIO Q
+         WHERE Q.ID_LOTE_ENTRADA = CAST(:ID_LOTE_ENTRADA AS numeric) AND Q.ID_REGISTRO_ABATE IS NOT NULL
+           AND Q.DATA_ESTORNO IS NULL) C
+  JOIN KORVA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = C.ID_REGISTRO_ABATE
+  LEFT JOIN KORVA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+  LEFT JOIN KORVA_PEC.IDADE I ON I.ID_IDADE = R.ID_IDADE
+  LEFT JOIN KORVA_PCP.LOTE_ENTRADA B ON B.ID_LOTE_ENTRADA = CAST(:ID_LOTE_ENTRADA AS numeric)
+  LEFT JOIN KORVA_PCP.RECEPCAO_ITEM_RASTREADO RIR ON RIR.ID_ITEM_RECEPCAO_PRODUTO = B.ID_ITEM_RECEPCAO_PRODUTO
+ ORDER BY C.RAMO
+ LIMIT 1)");
+
+// The carcass of a box through its quartering.
+const QString kCarcacaDoQuarteioSql = QStringLiteral(R"(SELECT /*PRG #5107*/ q.id_registro_abate, r.id_carcaca_pesagem
+  FROM KORVA_PCP.LOTE_ENTRADA l
+  JOIN KORVA_PCP.QUARTEIO q ON q.id_lote_entrada = l.id_lote_entrada
+  JOIN KORVA_PEC.REGISTRO_ABATE r ON r.id_registro_abate = q.id_registro_abate
+ WHERE l.numero_caixa = CAST(:NUMERO_CAIXA AS varchar)
+ ORDER BY q.id_quarteio
+ LIMIT 1)");
+
+// Origin permissions of the order's markets (or the domestic ones for items without a sales order).
+const QString kProcedenciaDestinoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ PO.SIGLA AS SIGLA_PROCEDENCIA,
+       PO.DESCRICAO AS DESCRICAO_PROCEDENCIA, M.SIGLA AS SIGLA_MERCADO, M.DESCRICAO AS DESCRICAO_MERCADO,
+       DP.PERMITIR, DP.EXIGE_CLASSIFICACAO_CHILE, DP.ID_DESTINO_PROCEDENCIA, DP.ID_DESTINO_ABATE
+  FROM KORVA_PEC.DESTINO_ABATE_PROCEDENCIA DP
+  JOIN KORVA_PEC.DESTINO_ABATE PO ON PO.ID_DESTINO_ABATE = DP.ID_DESTINO_PROCEDENCIA
+  JOIN KORVA_PEC.DESTINO_ABATE M ON M.ID_DESTINO_ABATE = DP.ID_DESTINO_ABATE
+ WHERE DP.ID_DESTINO_PROCEDENCIA = CAST(:ID_DESTINO_PROCEDENCIA AS numeric)
+   AND (DP.ID_DESTINO_ABATE IN (SELECT OV.ID_DESTINO_ABATE
+                                  FROM KORVA_PCP.ORDEM_PRODUCAO OP
+                                  JOIN KORVA_PCP.ITEM_TABELA_PCP IT ON IT.ID_TABELA_PCP = OP.ID_TABELA_PCP
+                                  JOIN KORVA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IT.ID_ORDEM_VENDA
+                                 WHERE OP.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric))
+        OR (M.MERCADO_INTERNO = 1 AND M.TIPO_DESTINO = 'D'
+            AND EXISTS (SELECT 1 FROM KORVA_PCP.ORDEM_PRODUCAO OP
+                          JOIN KORVA_PCP.ITEM_TABELA_PCP IT ON IT.ID_TABELA_PCP = OP.ID_TABELA_PCP
+                         WHERE OP.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric) AND IT.ID_ORDEM_VENDA IS NULL)))
+ ORDER BY DP.ID_DESTINO_ABATE)");
+
+const QString kClassificacaoChileSql = QStringLiteral(R"(SELECT /*PRG #5107*/ C.CLASSIFICACAO
+  FROM KORVA_PEC.DESTINO_ABATE_PROCEDENCIA DP
+ CROSS JOIN LATERAL regexp_split_to_table(COALESCE(DP.CLASSIFICACOES_PERMITIDAS, ''), ';') AS C(CLASSIFICACAO)
+ WHERE DP.ID_DESTINO_PROCEDENCIA = CAST(:ID_DESTINO_PROCEDENCIA AS numeric)
+   AND DP.ID_DESTINO_ABATE = CAST(:ID_DESTINO_ABATE AS numeric)
+   AND C.CLASSIFICACAO = CAST(:CLASSIFICACAO AS varchar))");
+
+// The carcass's cold-room readings, then the values of the traced receipt of its quartering box.
+const QString kVerificaPhSql = QStringLiteral(R"(SELECT /*PRG #5107*/ CAMARA, RESULTADO_CLASSIFICACAO, HORAS, MATURACAO, VALOR_PH FROM (
+SELECT 1 AS ORIGEM, H.DATA_FECHAMENTO AS ORDEM, C.NUMERO_CAMARA || '-' || C.DESCRICAO AS CAMARA,
+       H.RESULTADO_CLASSIFICACAO,
+       KORVA.HORAS(KORVA.DIFERENCA_DATA_HORA(H.DATA_FECHAMENTO, H.DATA_ABERTURA)) AS HORAS,
+       H.MATURACAO, HI.VALOR_PH
+  FROM KORVA_PEC.HISTORICO_ABERTURA_CAMARA_ITEM HI
+  JOIN KORVA_PEC.HISTORICO_ABERTURA_CAMARA H ON H.ID_HISTORICO_ABERTURA_CAMARA = HI.ID_HISTORICO_ABERTURA_CAMARA
+  JOIN KORVA_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+ WHERE HI.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS numeric)
+UNION ALL
+SELECT 2, NULL, NULL, NULL, CAST(RIR.MATURACAO_SANITARIA AS integer),
+       CASE WHEN RIR.MATURACAO_SANITARIA IS NOT NULL THEN 1 ELSE 0 END, RIR.VALOR_PH
+  FROM KORVA_PCP.QUARTEIO Q
+  JOIN KORVA_PCP.LOTE_ENTRADA L ON L.ID_LOTE_ENTRADA = Q.ID_LOTE_ENTRADA
+  JOIN KORVA_PCP.RECEPCAO_ITEM_RASTREADO RIR ON RIR.ID_ITEM_RECEPCAO_PRODUTO = L.ID_ITEM_RECEPCAO_PRODUTO
+ WHERE Q.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS numeric)
+) LEITURAS ORDER BY ORIGEM, ORDEM)");
+
+// Reasons found on the carcass (whole or side) that disqualify it for the order's markets or the domestic ones.
+const QString kVerificaDesclassificacaoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ M.SIGLA AS SIGLA_MERCADO, MA.DESCRICAO AS MOTIVO
+  FROM KORVA_PEC.HISTORICO_ANOMALIA HA
+  JOIN KORVA_PEC.DESTINO_ABATE_MOTIVO DM ON DM.ID_MOTIVO_ANOMALIA = HA.ID_MOTIVO_ANOMALIA AND DM.DESCLASSIFICA = 1
+  JOIN KORVA_PEC.DESTINO_ABATE M ON M.ID_DESTINO_ABATE = DM.ID_DESTINO_ABATE
+  JOIN KORVA_PEC.MOTIVO_ANOMALIA MA ON MA.ID_MOTIVO_ANOMALIA = HA.ID_MOTIVO_ANOMALIA
+ WHERE HA.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS numeric)
+   AND HA.BANDA IN ('AB', CAST(:BANDA AS varchar))
+   AND (M.ID_DESTINO_ABATE IN (SELECT OV.ID_DESTINO_ABATE
+                                 FROM KORVA_PCP.ORDEM_PRODUCAO OP
+                                 JOIN KORVA_PCP.ITEM_TABELA_PCP IT ON IT.ID_TABELA_PCP = OP.ID_TABELA_PCP
+                                 JOIN KORVA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IT.ID_ORDEM_VENDA
+                                WHERE OP.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric))
+        OR (M.MERCADO_INTERNO = 1 AND M.TIPO_DESTINO = 'D'))
+ ORDER BY M.ID_DESTINO_ABATE, HA.ID_HISTORICO_ANOMALIA)");
+
+const QString kRecepcoesDaOrdemSql = QStringLiteral(R"( SELECT /*PRG #5107*/ lmp.id_recepcao_produto, lmp.sif
+  FROM KORVA_PCP.ORDEM_PRODUCAO lmp
+  JOIN KORVA_PCP.TABELA_PCP op ON op.id_tabela_pcp = lmp.id_tabela_pcp
+ WHERE lmp.id_recepcao_produto IS NOT NULL
+   AND lmp.id_ordem_producao = CAST(:ID_ORDEM_PRODUCAO AS numeric)
+   AND op.id_tabela_pcp = CAST(:ID_TABELA_PCP AS numeric)
+ ORDER BY lmp.id_recepcao_produto)");
+
+const QString kProdutoRecepcionadoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ 1
+  FROM KORVA_VEN.PRODUTO P
+ WHERE P.CODIGO_PRODUTO = CAST(:CODIGO_PRODUTO AS numeric)
+   AND (EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_RECEPCAO_MATERIAL IM
+                 WHERE IM.CODIGO_MATERIAL = P.CODIGO_MATERIAL
+                   AND IM.ID_RECEPCAO_PRODUTO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+        OR EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_RECEPCAO_PRODUTO IP
+                    WHERE IP.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+                      AND IP.ID_RECEPCAO_PRODUTO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3)))
+ LIMIT 1)");
+
+const QString kQuarteioComRegistroSql = QStringLiteral(R"( select /*PRG #5107*/ 1 existe
+  from KORVA_PCP.QUARTEIO q
+  join KORVA_PCP.LOTE_ENTRADA l on l.id_lote_entrada = q.id_lote_entrada
+ where q.id_registro_abate is not null
+   and l.numero_caixa = CAST(:NUMERO_CAIXA AS varchar)
+ limit 1)");
+
+const QString kDataAbateMercadoInternoSql = QStringLiteral(R"( select /*PRG #5107*/ d.data_abate
+  from KORVA_PEC.DESTINO_ABATE d
+ where d.mercado_interno = 1 and d.tipo_destino = 'D'
+ order by d.id_destino_abate
+ limit 1)");
+
+const QString kTipoRecepcaoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ re.tipo_recepcao
+  FROM KORVA_PCP.LOTE_ENTRADA l
+  JOIN KORVA_VEN.ITEM_RECEPCAO_PRODUTO irp ON irp.id_item_recepcao_produto = l.id_item_recepcao_produto
+  JOIN KORVA_VEN.RECEPCAO_PRODUTO re ON re.id_recepcao_produto = irp.id_recepcao_produto
+  JOIN KORVA_PCP.RECEPCAO_ITEM_RASTREADO rir ON rir.id_item_recepcao_produto = irp.id_item_recepcao_produto
+ WHERE l.id_lote_entrada = CAST(:ID_LOTE_ENTRADA AS numeric)
+ LIMIT 1)");
+
+const QString kOrigemProcedenciaSql = QStringLiteral(
+    "SELECT /*PRG #5107*/ TRIM(SIGLA) FROM KORVA_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = CAST(:ID AS numeric)");
+
+// Boxes of the quartering of a carcass piece, then those with the label's number whose quartering has no piece type.
+const QString kRegistroQuarteioSql = QStringLiteral(R"(SELECT /*PRG #5107*/ CODBARRA, ID_LOTE_ENTRADA FROM (
+SELECT 1 AS ORDEM, L.NUMERO_CAIXA AS CODBARRA, L.ID_LOTE_ENTRADA
+  FROM KORVA_PCP.QUARTEIO Q
+  JOIN KORVA_PCP.LOTE_ENTRADA LQ ON LQ.ID_LOTE_ENTRADA = Q.ID_LOTE_ENTRADA
+  JOIN KORVA_PCP.LOTE_ENTRADA L ON L.NUMERO_CAIXA = LQ.NUMERO_CAIXA
+ WHERE Q.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS numeric)
+   AND Q.TIPO_PECA = CAST(:TIPO_PECA AS numeric)
+   AND Q.BANDA = CAST(:BANDA AS numeric)
+   AND Q.DATA_ESTORNO IS NULL
+   AND L.EXPEDIDO = 0 AND L.CANCELADO = 0
+UNION ALL
+SELECT 2, L.NUMERO_CAIXA, L.ID_LOTE_ENTRADA
+  FROM KORVA_PCP.LOTE_ENTRADA L
+  JOIN KORVA_PCP.QUARTEIO Q ON Q.ID_LOTE_ENTRADA = L.ID_LOTE_ENTRADA
+ WHERE L.NUMERO_CAIXA = CAST(:NUMERO_CAIXA AS varchar)
+   AND Q.TIPO_PECA IS NULL AND Q.DATA_ESTORNO IS NULL
+   AND L.EXPEDIDO = 0 AND L.CANCELADO = 0
+) R ORDER BY ORDEM, ID_LOTE_ENTRADA DESC)");
+
+// The slaughter record of a traceability label with its age class.
+const QString kCarcacaRastreabilidadeSql = QStringLiteral(R"(SELECT /*PRG#7794*/ R.ID_CARCACA_PESAGEM, R.ID_ENDERECO_ALMOXARIFADO,
+       R.DATA_ABATE, R.ID_ESPECIE, R.ID_TIPIFICACAO, R.ID_QUALIDADE,
+       COALESCE(R.RESULTADO_CLASSIFICACAO, 'AA') AS RESULTADO_CLASSIFICACAO,
+       COALESCE(I.MESES_INICIO, 0) AS IDADE_MINIMA, COALESCE(I.MESES_FIM, 0) AS IDADE_MAXIMA
+  FROM KORVA_PEC.REGISTRO_ABATE R
+  LEFT JOIN KORVA_PEC.IDADE I ON I.ID_IDADE = R.ID_IDADE
+ WHERE R.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS numeric))");
+
+// The read flag of a piece (A1..B3) of a slaughter record; the column comes from code constants only.
+QString pecaLidaSql(const QString& campo)
+{
+    return QStringLiteral("SELECT /*PRG #5107*/ 1 FROM KORVA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = "
+                          "CAST(:ID_REGISTRO_ABATE AS numeric) AND %1 = 1")
+        .arg(campo);
+}
+
+// Traceability references of the other raw materials that make up the product.
+const QString kVerificaComposicaoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ DISTINCT F.REFERENCIA_RASTREABILIDADE
+  FROM KORVA_VEN.PRODUTO P
+  JOIN KORVA_VEN.COMPOSICAO C ON C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+  JOIN KORVA_VEN.PRODUTO PF ON PF.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO_FILHO
+  JOIN KORVA_PCP.FAMILIA_MATERIA_PRIMA FM ON FM.CODIGO_MATERIAL = PF.CODIGO_MATERIAL
+  JOIN KORVA_PCP.FAMILIA F ON F.ID_FAMILIA = FM.ID_FAMILIA
+ WHERE P.CODIGO_PRODUTO = CAST(:CODIGO_PRODUTO AS numeric)
+   AND F.REFERENCIA_RASTREABILIDADE IS NOT NULL
+   AND F.REFERENCIA_RASTREABILIDADE <> CAST(:REFERENCIA AS smallint))");
+
+const QString kOrdemPorCarcacaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ ordp.id_ordem_producao, pr.codigo_produto
+  FROM KORVA_PCP.ORDEM_PRODUCAO_LOTE opl
+  JOIN KORVA_PCP.ORDEM_PRODUCAO ordp ON ordp.id_ordem_producao = opl.id_ordem_producao
+  JOIN KORVA_PEC.REGISTRO_ABATE ra ON ra.id_lote_abate = opl.id_lote_abate
+  LEFT JOIN KORVA_VEN.PRODUTO pr ON pr.sequencial_produto = ordp.sequencial_produto
+ WHERE ra.id_registro_abate = CAST(:ID_REGISTRO_ABATE AS numeric)
+   AND ordp.sequencial_produto = CAST(:SEQUENCIAL_PRODUTO AS numeric)
+   AND ordp.data = CAST(:DATA AS date)
+   AND (CAST(:CONTROLA_PRODUCAO_TERMINAL AS integer) = 0
+        OR EXISTS (SELECT 1 FROM KORVA_PCP.ORDEM_PRODUCAO_TERMINAL t
+                     JOIN KORVA_PCP.PARAMETRO_BALANCA pb ON pb.id_parametro_balanca = t.id_parametro_balanca
+                    WHERE t.id_ordem_producao = ordp.id_ordem_producao AND pb.estacao = CAST(:NOME_TERMINAL AS varchar)))
+ ORDER BY ordp.id_ordem_producao
+ LIMIT 1)");
+
+const QString kPesoBrutoSql = QStringLiteral(
+    "SELECT /*PRG #5107*/ COALESCE(PESO_BRUTO, 0) AS PESO_BRUTO FROM KORVA_VEN.PRODUTO "
+    "WHERE CODIGO_PRODUTO = CAST(:PRODUTO AS numeric)");
+
+QString data(const QVariant& valor)
+{
+    return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString numero(double valor)
+{
+    return QString::number(valor, 'f', 0);
+}
+
+// A value as the operator reads it: whole numbers without decimals.
+QString texto(const QVariant& valor)
+{
+    bool ok = false;
+    const double d = valor.toDouble(&ok);
+    if (ok && valor.typeId() != QMetaType::QString)
+        return QString::number(d, 'g', 15);
+    return valor.toString();
+}
+
+QVariant codigoNumerico(const QString& texto)
+{
+    bool ok = false;
+    const double valor = texto.trimmed().toDouble(&ok);
+    return ok ? QVariant(valor) : QVariant();
+}
+
+QString letraDoLado(const QString& lado)
+{
+    if (lado == u"1")
+        return QStringLiteral("A");
+    if (lado == u"2")
+        return QStringLiteral("B");
+    return lado;
+}
+
+bool leitura(int modo) { return modo == ModoLeitor || modo == ModoLeitorBalanca; }
+
+} // namespace
+
+DestinationChecks::DestinationChecks(StationCore& core) : m_core(core) {}
+
+// ---- the box read
+
+const Row& DestinationChecks::abrirLoteEntrada(const QString& numeroCaixa)
+{
+    m_numeroCaixa = numeroCaixa;
+    Query query(kLoteEntradaSql);
+    query.bind(QStringLiteral("NUMERO_CAIXA"), numeroCaixa)
+        .bind(QStringLiteral("CODIGO_EMPRESA"), m_core.list().codigoEmpresa());
+    m_loteEntrada = fetchRow(query);
+    if (!m_loteEntrada.isEmpty()) {
+        m_loteEntrada.insert(QStringLiteral("QUANTIDADE"), m_loteEntrada.value(QStringLiteral("QUANTIDADE_ETIQUETA")));
+        m_loteEntrada.insert(QStringLiteral("BLOQUEADO"), m_loteEntrada.value(QStringLiteral("BLOQUEADO_ETIQUETA")));
+    }
+    return m_loteEntrada;
+}
+
+const Row& DestinationChecks::reabrirLoteEntrada()
+{
+    if (m_numeroCaixa.isNull())
+        return m_loteEntrada;
+    return abrirLoteEntrada(m_numeroCaixa);
+}
+
+void DestinationChecks::fecharLoteEntrada()
+{
+    m_loteEntrada.clear();
+}
+
+// ---- destination of an order
+
+Row DestinationChecks::Q_VerificaDestino(double idOrdemProducao) const
+{
+    Query query(kVerificaDestinoSql);
+    query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), idOrdemProducao);
+    return fetchRow(query);
+}
+
+Row DestinationChecks::destinoOrdemAtual() const
+{
+    return Q_VerificaDestino(m_core.list().idOrdemProducao());
+}
+
+bool DestinationChecks::imprimeEtiquetaDestino() const
+{
+    return destinoOrdemAtual().value(QStringLiteral("IMPRIME_ETIQUETA")).toInt() == 1;
+}
+
+double DestinationChecks::layoutDestino() const
+{
+    return destinoOrdemAtual().value(QStringLiteral("LAYOUT")).toDouble();
+}
+
+Row DestinationChecks::ordemAtual() const
+{
+    const double id = m_core.list().idOrdemProducao();
+    for (const Row& ordem : m_core.ordens())
+        if (ordem.value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble() == id)
+            return ordem;
+    return {};
+}
+
+// ---- refusals
+
+void DestinationChecks::regraErroLeitor()
+{
+    if (m_core.view().checked(ctl::CheckBox2) && leitura(m_core.modo())
+        && m_core.scales().parametros().TipoLeitor == u"L")
+        m_core.state().erroUSB = true;
+}
+
+void DestinationChecks::reiniciaEntradaDigitada()
+{
+    ControlView& v = m_core.view();
+    v.setEnabled(ctl::Edit6, true);
+    v.setText(ctl::Edit6, QString());
+    m_core.state().CodBarra.clear();
+    if (v.canFocus(ctl::Edit6))
+        v.focus(ctl::Edit6);
+}
+
+void DestinationChecks::recusaPadrao(const QString& mensagem, int fonte, bool som, bool painel, bool marcaGancheira)
+{
+    if (som)
+        m_core.TocarSom(1);
+    if (painel)
+        services::ExibirMensagemPainel(mensagem, fonte);
+    else
+        services::ExibirMensagem(mensagem, fonte);
+    regraErroLeitor();
+    StationState& s = m_core.state();
+    if (s.lendo_gancheira && marcaGancheira)
+        s.erroEtqGancheira = true;
+    if (m_core.view().checked(ctl::CheckBox2))
+        reiniciaEntradaDigitada();
+    s.v_erro = true;
+}
+
+void DestinationChecks::recusaLimpando(const QString& mensagem, int fonte)
+{
+    services::ExibirMensagem(mensagem, fonte);
+    ControlView& v = m_core.view();
+    v.setText(ctl::Edit6, QString());
+    m_core.state().CodBarra.clear();
+    v.setEnabled(ctl::Edit6, true);
+    m_core.LimpaDados();
+    if (v.readOnly(ctl::Edit3))
+        v.setText(ctl::Edit3, QString());
+    m_core.state().v_erro = true;
+}
+
+bool DestinationChecks::recusaDestino(const QString& mensagem, int fonte, bool som, bool painel)
+{
+    if (som)
+        m_core.TocarSom(1);
+    if (painel)
+        services::ExibirMensagemPainel(mensagem, fonte);
+    else
+        services::ExibirMensagem(mensagem, fonte);
+    regraErroLeitor();
+    m_core.state().v_erro = true;
+    return false;
+}
+
+// ---- receipt of the raw material
+
+bool DestinationChecks::ValidarRecepcaoMateriaPrima(const QString& codigo_produto, double id_ordem_producao,
+                                                    double id_tabela_pcp)
+{
+    Query recepcoes(kRecepcoesDaOrdemSql);
+    recepcoes.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), id_ordem_producao)
+        .bind(QStringLiteral("ID_TABELA_PCP"), id_tabela_pcp);
+    const QList<Row> linhas = fetchRows(recepcoes);
+    if (linhas.isEmpty())
+        return true;
+    services::ExcluiClausulaIn(3);
+    QStringList ids;
+    for (const Row& linha : linhas) {
+        const QVariant id = linha.value(QStringLiteral("ID_RECEPCAO_PRODUTO"));
+        services::InsereClausulaIn(3, id.toDouble());
+        ids << texto(id);
+    }
+    Query recebido(kProdutoRecepcionadoSql);
+    recebido.bind(QStringLiteral("CODIGO_PRODUTO"), codigoNumerico(codigo_produto));
+    if (!recebido.scalar().isNull())
+        return true;
+    services::ExibirMensagem(QStringLiteral("Produto não permitido!\rO lote de matéria prima ")
+                                 + texto(m_core.list().order("ID_ORDEM_PRODUCAO"))
+                                 + QStringLiteral(" da Ordem de Produção ") + texto(m_core.list().order("ID_TABELA_PCP"))
+                                 + QStringLiteral(" está relacionado à recepção [") + ids.join(QStringLiteral(", "))
+                                 + QStringLiteral("] e este produto não foi recepcionado!"),
+                             18);
+    return false;
+}
+
+// ---- slaughter date
+
+bool DestinationChecks::regraDataAbateAplica()
+{
+    if (m_core.parametrosProducao().value(QStringLiteral("DATA_ABATE_MERCADO_DESTINO")).toInt() != 1)
+        return true;
+    const Row destino = destinoOrdemAtual();
+    if (destino.value(QStringLiteral("ORDEM_EXPORTACAO")).toInt() != 0)
+        return destino.value(QStringLiteral("DATA_ABATE")).toInt() == 1;
+    Query interno(kDataAbateMercadoInternoSql);
+    const QList<Row> mercados = fetchRows(interno);
+    return mercados.isEmpty() || mercados.first().value(QStringLiteral("DATA_ABATE")).toInt() == 1;
+}
+
+bool DestinationChecks::ValidarDataAbateLote()
+{
+    const QVariant dataOrdem = m_core.list().order("DATA_ABATE");
+    const QVariant dataCaixa = m_loteEntrada.value(QStringLiteral("DATA_ABATE"));
+    if (dataOrdem.isNull() || !dataOrdem.toDate().isValid() || dataCaixa.isNull() || !dataCaixa.toDate().isValid())
+        return true;
+    Query quarteio(kQuarteioComRegistroSql);
+    quarteio.bind(QStringLiteral("NUMERO_CAIXA"), m_loteEntrada.value(QStringLiteral("NUMERO_CAIXA")).toString());
+    if (!quarteio.scalar().isNull() || !regraDataAbateAplica())
+        return true;
+    if (dataOrdem.toDate() == dataCaixa.toDate())
+        return true;
+    recusaPadrao(QStringLiteral("Data de Abate lido(") + data(dataCaixa)
+                     + QStringLiteral(") diferente da Matéria-Prima Informada na OP!"),
+                 15, true, true);
+    return false;
+}
+
+// ---- destination requirements
+
+Row DestinationChecks::registroAbate(double idCarcacaPesagem, const QVariant& idLoteEntrada, const QString& lado) const
+{
+    Query query(kRegistroAbateSql);
+    query.bind(QStringLiteral("ID_CARCACA_PESAGEM"), idCarcacaPesagem)
+        .bind(QStringLiteral("ID_LOTE_ENTRADA"), idLoteEntrada)
+        .bind(QStringLiteral("BANDA"), lado);
+    return fetchRow(query);
+}
+
+bool DestinationChecks::ValidarExigenciasDestino(const QString& lado)
+{
+    StationState& s = m_core.state();
+    const QString letra = letraDoLado(lado);
+    const double idOrdem = m_core.list().idOrdemProducao();
+    const Row destino = Q_VerificaDestino(idOrdem);
+    if (!(m_core.modo() == ModoLeitor && !s.lendo_gancheira))
+        reabrirLoteEntrada();
+
+    if (m_core.list().orderText("OPERACAO") == u"R" || s.vFormaMovimentacao == u"S")
+        return true;
+    const Row& caixa = m_loteEntrada;
+    if (!caixa.isEmpty()
+        && (!caixa.value(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull()
+            || !caixa.value(QStringLiteral("ID_ITEM_RECEPCAO_PRODUTO")).isNull())
+        && !caixa.value(QStringLiteral("NUMERO_CAIXA")).toString().startsWith(u'R')
+        && caixa.value(QStringLiteral("ID_QUARTEIO")).isNull())
+        return true;
+
+    auto exige = [&destino](const char* coluna) { return destino.value(QString::fromLatin1(coluna)).toInt() == 1; };
+    if (exige("DATA_ABATE") || exige("PH") || exige("TEMPO_MATURACAO") || exige("EXIGENCIA_CRONOLOGIA")) {
+        if (s.id_registro_abate == 0 && !caixa.isEmpty()) {
+            Query carcaca(kCarcacaDoQuarteioSql);
+            carcaca.bind(QStringLiteral("NUMERO_CAIXA"), caixa.value(QStringLiteral("NUMERO_CAIXA")).toString());
+            const Row linha = fetchRow(carcaca);
+            if (!linha.isEmpty()) {
+                s.id_registro_abate = linha.value(QStringLiteral("ID_REGISTRO_ABATE")).toDouble();
+                s.id_carcaca_pesagem = linha.value(QStringLiteral("ID_CARCACA_PESAGEM")).toDouble();
+            }
+        }
+        if (s.id_registro_abate == 0)
+            return recusaDestino(QStringLiteral("A etiqueta lida não foi gerada pela pesagem de Quarteio!\rNão é possível "
+                                                "obter dados necessários para validação de exigências do destino "
+                                                "informado nos Itens da Ordem de Venda desta O.P. !\rEsta etiqueta não "
+                                                "pode ser lida nesta O.P.!"),
+                                 16, true, true);
+    }
+
+    const QVariant idCaixa = caixa.isEmpty() ? QVariant() : caixa.value(QStringLiteral("ID_LOTE_ENTRADA"));
+    const Row registro = registroAbate(s.id_carcaca_pesagem, idCaixa, letra);
+    if (!registro.isEmpty()) {
+        const QString desclassificado = m_core.DesclassificacaoDestino(
+            registro.value(QStringLiteral("ID_LOTE_ABATE")).toDouble(), idOrdem);
+        if (!desclassificado.isEmpty())
+            return recusaDestino(QStringLiteral("Operação não permitida!\rEsta carcaça pertence a um lote desclassificado "
+                                                "para o Mercado de Destino ")
+                                     + desclassificado + QStringLiteral("!"),
+                                 18, false);
+        if (!validaProcedenciaDestino(registro, letra))
+            return false;
+    }
+    if (exige("DATA_ABATE") && !validaDataAbateDestino(destino, registro))
+        return false;
+    if ((exige("PH") || exige("TEMPO_MATURACAO")) && !validaPhMaturacao(destino))
+        return false;
+    if ((exige("CLASSIFICADO_ABATE") || s.habilitadoUE) && !validaDesclassificacao(letra))
+        return false;
+    if (exige("EXIGENCIA_CRONOLOGIA") && !validaCronologia(destino))
+        return false;
+    return true;
+}
+
+bool DestinationChecks::validaProcedenciaDestino(const Row& registro, const QString& lado)
+{
+    StationState& s = m_core.state();
+    Query query(kProcedenciaDestinoSql);
+    query.bind(QStringLiteral("ID_DESTINO_PROCEDENCIA"), registro.value(QStringLiteral("ID_DESTINO_PROCEDENCIA")))
+        .bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_core.list().idOrdemProducao());
+    const QList<Row> permissoes = fetchRows(query);
+    if (permissoes.isEmpty() && s.habilitadoUE) {
+        if (s.lendo_gancheira)
+            s.erroEtqGancheira = true;
+        return recusaDestino(QStringLiteral("Não está parametrizado as procedências do Mercado Destino Informado nos "
+                                            "Itens desta Ordem de Produção.\rAcesse o cadastro de \"Destino Abate\" e "
+                                            "informe as procedências permitidas!!!"),
+                             18, false);
+    }
+    for (const Row& p : permissoes) {
+        if (p.value(QStringLiteral("PERMITIR")).toInt() == 0 && s.habilitadoUE)
+            return recusaDestino(QStringLiteral("O Mercado Destino \"") + p.value(QStringLiteral("SIGLA_MERCADO")).toString()
+                                     + QStringLiteral("\" - ") + p.value(QStringLiteral("DESCRICAO_MERCADO")).toString()
+                                     + QStringLiteral(" da O.V. não permite carcaças habilitada para ") + u'"'
+                                     + p.value(QStringLiteral("SIGLA_PROCEDENCIA")).toString() + QStringLiteral("\" - ")
+                                     + p.value(QStringLiteral("DESCRICAO_PROCEDENCIA")).toString(),
+                                 18, false);
+        if (p.value(QStringLiteral("EXIGE_CLASSIFICACAO_CHILE")).toInt() == 1) {
+            const QString classificacao = registro
+                                              .value(lado == u"A" ? QStringLiteral("CLASSIFICACAO_CHILE_A")
+                                                                  : QStringLiteral("CLASSIFICACAO_CHILE_B"))
+                                              .toString();
+            Query chile(kClassificacaoChileSql);
+            chile.bind(QStringLiteral("ID_DESTINO_PROCEDENCIA"), p.value(QStringLiteral("ID_DESTINO_PROCEDENCIA")))
+                .bind(QStringLiteral("ID_DESTINO_ABATE"), p.value(QStringLiteral("ID_DESTINO_ABATE")))
+                .bind(QStringLiteral("CLASSIFICACAO"), classificacao);
+            if (chile.scalar().isNull())
+                return recusaDestino(QStringLiteral("O Mercado Destino \"")
+                                         + p.value(QStringLiteral("DESCRICAO_MERCADO")).toString()
+                                         + QStringLiteral("\" da O.V. não permite a Classificação Chile \"") + classificacao
+                                         + u'"',
+                                     18, false);
+        }
+    }
+    return true;
+}
+
+bool DestinationChecks::validaDataAbateDestino(const Row& destino, const Row& registro)
+{
+    Q_UNUSED(destino);
+    const QVariant dataOrdem = m_core.list().order("DATA_ABATE");
+    if (dataOrdem.isNull() || !dataOrdem.toDate().isValid())
+        return recusaDestino(QStringLiteral("Operação não Pemitida! É necessário informar a Data de Abate para a Ordem de "
+                                            "Produção na Aba \"Lote Matéria-Prima\"."),
+                             20, true);
+    const QVariant dataRegistro = registro.value(QStringLiteral("DATA_ABATE"));
+    if (registro.isEmpty() || dataRegistro.toDate() != dataOrdem.toDate())
+        return recusaDestino(QStringLiteral("A data de abate da ordem de produção (") + data(dataOrdem) + QStringLiteral(") ")
+                                 + QStringLiteral("não é a mesma do abate da carcaça (") + data(dataRegistro)
+                                 + QStringLiteral("). ") + QStringLiteral("\r")
+                                 + QStringLiteral("E o destino informado na Ordem de Venda exige que essas datas sejam "
+                                                  "iguais.!"),
+                             20, true);
+    return true;
+}
+
+bool DestinationChecks::validaPhMaturacao(const Row& destino)
+{
+    StationState& s = m_core.state();
+    Query query(kVerificaPhSql);
+    query.bind(QStringLiteral("ID_REGISTRO_ABATE"), s.id_registro_abate);
+    const QList<Row> leituras = fetchRows(query);
+    if (leituras.isEmpty()) {
+        Query registro(QStringLiteral("SELECT /*PRG #5107*/ DATA_ABATE, SEQUENCIA_ABATE FROM KORVA_PEC.REGISTRO_ABATE "
+                                      "WHERE ID_REGISTRO_ABATE = CAST(:ID AS numeric)"));
+        registro.bind(QStringLiteral("ID"), s.id_registro_abate);
+        const Row r = fetchRow(registro);
+        return recusaDestino(QStringLiteral("PH não informado para esta Carcaça!\rData Abate: ")
+                                 + data(r.value(QStringLiteral("DATA_ABATE"))) + QStringLiteral("\r")
+                                 + QStringLiteral("Sequência: ") + texto(r.value(QStringLiteral("SEQUENCIA_ABATE"))),
+                             22, true);
+    }
+    const Row& primeira = leituras.first();
+    auto valor = [&destino](const char* coluna) { return destino.value(QString::fromLatin1(coluna)).toDouble(); };
+    if (destino.value(QStringLiteral("PH")).toInt() == 1) {
+        if (s.habilitadoUE) {
+            const bool maturado = primeira.value(QStringLiteral("MATURACAO")).toInt() == 1;
+            const double minimo = maturado ? valor("MINIMO_PH_MATURADO") : valor("MINIMO_PH");
+            const double maximo = maturado ? valor("MAXIMO_PH_MATURADO") : valor("MAXIMO_PH");
+            for (const Row& l : leituras) {
+                const double ph = l.value(QStringLiteral("VALOR_PH")).toDouble();
+                if (ph < minimo || ph > maximo)
+                    return recusaDestino(QStringLiteral("Esta carcaça não está classificada por PH!\rPH Carcaça = ")
+                                             + texto(l.value(QStringLiteral("VALOR_PH"))) + QStringLiteral("\r")
+                                             + QStringLiteral("PH Mercado Destino = ") + QString::number(minimo)
+                                             + QStringLiteral(" a ") + QString::number(maximo),
+                                         22, true);
+            }
+        } else {
+            const int modelo = destino.value(QStringLiteral("MODELO_RASTREABILIDADE")).toInt();
+            const QString resultado = primeira.value(QStringLiteral("RESULTADO_CLASSIFICACAO")).toString();
+            if (modelo >= 2 && resultado != u"EX")
+                return recusaDestino(QStringLiteral("Esta carcaça não está classificada como \"EX\" - Exportável na "
+                                                    "Digitação de PH. \rE o destino informado na Ordem de Venda exige "
+                                                    "que o PH seja verificado.!!"),
+                                     20, true, true);
+            if (modelo == 1 && resultado == u"NE")
+                return recusaDestino(QStringLiteral("Esta carcaça não está classificada como \"EX\" ou \"NR\" - Exportável "
+                                                    "ou Não Exportável na Digitação de PH. \rE o destino informado na "
+                                                    "Ordem de Venda exige que o PH seja verificado.!!"),
+                                     20, true);
+        }
+    }
+    if (destino.value(QStringLiteral("TEMPO_MATURACAO")).toInt() == 1) {
+        if (primeira.value(QStringLiteral("MATURACAO")).toInt() == 0)
+            return recusaDestino(QStringLiteral("A Carcaça pertence a uma Câmara que NÃO está marcada como Maturada na "
+                                                "Digitação de PH!!"),
+                                 22, true);
+        const double horas = primeira.value(QStringLiteral("HORAS")).toDouble();
+        if (horas < valor("QTDE_TEMPO_MATURACAO"))
+            return recusaDestino(QStringLiteral("A quantidade de tempo de maturação - ")
+                                     + texto(destino.value(QStringLiteral("QTDE_TEMPO_MATURACAO")))
+                                     + QStringLiteral(" hora(s) -  é maior que o intervalo entre o fechamento e a "
+                                                      "abertura da câmara (")
+                                     + primeira.value(QStringLiteral("CAMARA")).toString() + QStringLiteral(") - ")
+                                     + texto(primeira.value(QStringLiteral("HORAS"))) + QStringLiteral(" hora(s) -. ")
+                                     + QStringLiteral("\r")
+                                     + QStringLiteral("E o destino informado na Ordem de Venda exige que seja maior ou "
+                                                      "igual.!!"),
+                                 20, true);
+    }
+    return true;
+}
+
+bool DestinationChecks::validaDesclassificacao(const QString& lado)
+{
+    StationState& s = m_core.state();
+    Query query(kVerificaDesclassificacaoSql);
+    query.bind(QStringLiteral("ID_REGISTRO_ABATE"), s.id_registro_abate)
+        .bind(QStringLiteral("BANDA"), lado)
+        .bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_core.list().idOrdemProducao());
+    const QList<Row> motivos = fetchRows(query);
+    if (motivos.isEmpty())
+        return true;
+    QStringList textos;
+    for (const Row& m : motivos)
+        textos << m.value(QStringLiteral("MOTIVO")).toString();
+    s.v_mensagens_motivos = textos.join(QStringLiteral(" , "));
+    return recusaDestino(QStringLiteral("Operação não Permitida! Carcaça foi Desclassificada para o Mercado de Destino ")
+                             + motivos.constLast().value(QStringLiteral("SIGLA_MERCADO")).toString()
+                             + QStringLiteral("\r") + QStringLiteral("Motivo(s) :") + s.v_mensagens_motivos,
+                         18, false);
+}
+
+bool DestinationChecks::validaCronologia(const Row& destino)
+{
+    const StationState& s = m_core.state();
+    const double minimo = destino.value(QStringLiteral("MES_MININO_CRONOLOGIA")).toDouble();
+    const double maximo = destino.value(QStringLiteral("MES_MAXIMO_CRONOLOGIA")).toDouble();
+    if (minimo <= s.minimoMesesCronologia && maximo >= s.maximoMesesCronologia)
+        return true;
+    return recusaDestino(QStringLiteral("Esta carcaça possui uma cronologia(") + QString::number(s.minimoMesesCronologia)
+                             + QStringLiteral(" - ") + QString::number(s.maximoMesesCronologia)
+                             + QStringLiteral(") não válida para o Destino da Ordem de Venda ")
+                             + QStringLiteral("que prevê Cronologia de \"") + QString::number(minimo)
+                             + QStringLiteral(" à ") + QString::number(maximo) + QStringLiteral("\". ")
+                             + QStringLiteral("\r")
+                             + QStringLiteral("O destino informado na Ordem de Venda exige que a Cronologia seja válida!!"),
+                         18, true, true);
+}
+
+// ---- permitted origins
+
+bool DestinationChecks::ValidarProcedencia()
+{
+    const StationState& s = m_core.state();
+    const QVariant idCaixa = m_loteEntrada.isEmpty() ? QVariant() : m_loteEntrada.value(QStringLiteral("ID_LOTE_ENTRADA"));
+    const Row registro = registroAbate(s.id_carcaca_pesagem, idCaixa, QString());
+    Query linha(QStringLiteral("SELECT /*PRG #5107*/ ATIVAR_VALIDACAO_PROCEDENCIA FROM KORVA_PCP.LINHA_PRODUCAO "
+                               "WHERE ID_LINHA_PRODUCAO = CAST(:ID_LINHA_PRODUCAO AS numeric)"));
+    linha.bind(QStringLiteral("ID_LINHA_PRODUCAO"), m_core.list().idLinhaProducao());
+    if (linha.scalar().toInt() != 1)
+        return false;
+    const double idOrdem = m_core.list().idOrdemProducao();
+    const QVariant procedencia = registro.value(QStringLiteral("ID_DESTINO_PROCEDENCIA"));
+    Query permitida(QStringLiteral("SELECT /*PRG #5107*/ 1 FROM KORVA_PCP.ORDEM_PRODUCAO_PROCEDENCIA "
+                                   "WHERE ID_DESTINO_ABATE = CAST(:ID_DESTINO_ABATE AS numeric) "
+                                   "AND ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric)"));
+    permitida.bind(QStringLiteral("ID_DESTINO_ABATE"), procedencia).bind(QStringLiteral("ID_ORDEM_PRODUCAO"), idOrdem);
+    if (!permitida.scalar().isNull())
+        return false;
+    Query sigla(kOrigemProcedenciaSql);
+    sigla.bind(QStringLiteral("ID"), procedencia);
+    platform::operatorInteraction().error(
+        QStringLiteral("Não é possível fazer a Entrada dessa MP, a procedência da mesma é \"") + sigla.scalar().toString()
+        + QStringLiteral("\" e não está permitida para esta Ordem de Produção! ") + QStringLiteral("Procedências permitidas: (")
+        + m_core.ProcedenciasPermitidas(idOrdem) + QStringLiteral(")!"));
+    m_core.view().focus(ctl::Panel_Etiqueta);
+    m_core.view().setEnabled(ctl::Edit6, true);
+    return true;
+}
+
+// ---- order chosen from the carcass
+
+void DestinationChecks::SelecionarOrdemPorCarcaca(double sequencial_produto, double id_registro_abate)
+{
+    ListContext& list = m_core.list();
+    StationState& s = m_core.state();
+    if (list.order("LOTE_ABATE_ETIQUETA").toInt() == 0 || !regraDataAbateAplica())
+        return;
+    Query registro(QStringLiteral(" select /*PRG #5107*/ r.data_abate, to_char(la.numero_lote) numero_lote, "
+                                  "to_char(la.sequencia) sequencia from KORVA_PEC.REGISTRO_ABATE r "
+                                  "left join KORVA_PEC.LOTE_ABATE la on la.id_lote_abate = r.id_lote_abate "
+                                  "where r.id_registro_abate = CAST(:ID_REGISTRO_ABATE AS numeric)"));
+    registro.bind(QStringLiteral("ID_REGISTRO_ABATE"), id_registro_abate);
+    const Row r = fetchRow(registro);
+    const QVariant dataRegistro = r.value(QStringLiteral("DATA_ABATE"));
+    if (dataRegistro.toDate() != list.order("DATA_ABATE").toDate()) {
+        recusaPadrao(QStringLiteral("Data de Abate lido(") + data(dataRegistro)
+                         + QStringLiteral(") diferente da Matéria-Prima Informada na OP!"),
+                     15, true, true);
+        return;
+    }
+    Query ordem(kOrdemPorCarcacaSql);
+    ordem.bind(QStringLiteral("ID_REGISTRO_ABATE"), id_registro_abate)
+        .bind(QStringLiteral("SEQUENCIAL_PRODUTO"), sequencial_produto)
+        .bind(QStringLiteral("DATA"), list.data())
+        .bind(QStringLiteral("CONTROLA_PRODUCAO_TERMINAL"), list.parametro("CONTROLA_PRODUCAO_TERMINAL"))
+        .bind(QStringLiteral("NOME_TERMINAL"), list.nomeTerminal());
+    const Row encontrada = fetchRow(ordem);
+    if (!encontrada.isEmpty()) {
+        const double idOrdem = encontrada.value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble();
+        if (!s.ValidandoPallet) {
+            const QList<Row>& ordens = m_core.ordens();
+            for (int i = 0; i < ordens.size(); ++i)
+                if (ordens[i].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble() == idOrdem) {
+                    list.setCurrentOrder(idOrdem);
+                    m_core.view().setIndex(ctl::cmbOrdemProducao, i);
+                    m_core.view().setCaption(ctl::lblTabelaPcp, texto(ordens[i].value(QStringLiteral("ID_TABELA_PCP"))));
+                }
+        }
+        if (list.parametro("RECLAS_PRODUTOS_ENTR_DESOSSA") == 0 || m_core.view().text(ctl::Edit3).isEmpty())
+            m_core.view().setText(ctl::Edit3, texto(encontrada.value(QStringLiteral("CODIGO_PRODUTO"))));
+        Edit3Exit();
+        return;
+    }
+    if (s.versaoControleEstoque == 2 && !s.erroUSB)
+        recusaLimpando(QStringLiteral("O Lote (") + r.value(QStringLiteral("NUMERO_LOTE")).toString()
+                           + QStringLiteral(") Sequência ( ") + r.value(QStringLiteral("SEQUENCIA")).toString()
+                           + QStringLiteral(" ) deste Produto não está cadastrado na Matéria-Prima da OP ")
+                           + texto(ordemAtual().value(QStringLiteral("ID_TABELA_PCP"), list.order("ID_TABELA_PCP")))
+                           + QStringLiteral("! Verifique!"),
+                       20);
+}
+
+// ---- traceability label
+
+DestinationChecks::Rastreabilidade DestinationChecks::decodificaRastreabilidade(const QString& etiqueta)
+{
+    Rastreabilidade r;
+    const QString t = etiqueta.trimmed();
+    if (t.size() != 16 || !t.startsWith(u'R') || t.startsWith(QStringLiteral("RP")))
+        return r;
+    r.registro = t.mid(1, 13);
+    r.lado = t.at(14);
+    r.peca = t.at(15);
+    if (r.lado == u'A' || r.lado == u'1')
+        r.banda = 1;
+    else if (r.lado == u'B' || r.lado == u'2')
+        r.banda = 2;
+    if (r.peca >= u'1' && r.peca <= u'3')
+        r.tipoPeca = r.peca.digitValue();
+    bool digitos = r.registro.size() == 13;
+    for (const QChar c : r.registro)
+        digitos = digitos && c >= u'0' && c <= u'9';
+    r.registroValido = digitos;
+    if (digitos)
+        r.idRegistroAbate = r.registro.toDouble();
+    r.ok = digitos && r.banda != 0 && r.tipoPeca != 0;
+    return r;
+}
+
+QString DestinationChecks::tipoRecepcao(double idLoteEntrada) const
+{
+    Query query(kTipoRecepcaoSql);
+    query.bind(QStringLiteral("ID_LOTE_ENTRADA"), idLoteEntrada);
+    return query.scalar().toString();
+}
+
+QList<Row> DestinationChecks::Q_RegistroQuarteio(double idRegistroAbate, int tipoPeca, int banda,
+                                                 const QString& numeroCaixa) const
+{
+    Query query(kRegistroQuarteioSql);
+    query.bind(QStringLiteral("ID_REGISTRO_ABATE"), idRegistroAbate)
+        .bind(QStringLiteral("TIPO_PECA"), tipoPeca)
+        .bind(QStringLiteral("BANDA"), banda)
+        .bind(QStringLiteral("NUMERO_CAIXA"), numeroCaixa);
+    return fetchRows(query);
+}
+
+void DestinationChecks::lerQuarteio(const Rastreabilidade& r)
+{
+    StationState& s = m_core.state();
+    s.id_registro_abate = r.idRegistroAbate;
+    s.banda = quint8(r.banda);
+    const QList<Row> caixas = Q_RegistroQuarteio(r.idRegistroAbate, s.tipo_peca, r.banda, s.CodBarra);
+    if (caixas.isEmpty()) {
+        m_core.TocarSom(1);
+        services::ExibirMensagem(QStringLiteral("Operação não permitida!\rNão foi gerado Quarteio para esta Etiqueta!"), 20);
+        regraErroLeitor();
+        if (m_core.view().checked(ctl::CheckBox2))
+            reiniciaEntradaDigitada();
+        s.v_erro = true;
+        return;
+    }
+    s.CodBarra = caixas.first().value(QStringLiteral("CODBARRA")).toString();
+    if (!s.CodBarra.isEmpty() && lerEtiquetaCaixa)
+        lerEtiquetaCaixa();
+}
+
+bool DestinationChecks::etiquetaJaLida(const Rastreabilidade& r)
+{
+    const QString letra = r.banda == 1 ? QStringLiteral("A") : QStringLiteral("B");
+    // The flag columns A1..B3: the name is built from checked digits only.
+    auto lida = [&](int peca) {
+        Query query(pecaLidaSql(letra + QString::number(peca)));
+        query.bind(QStringLiteral("ID_REGISTRO_ABATE"), r.idRegistroAbate);
+        return !query.scalar().isNull();
+    };
+    if (lida(r.tipoPeca))
+        return true;
+    Query composicao(kVerificaComposicaoSql);
+    composicao.bind(QStringLiteral("CODIGO_PRODUTO"), codigoNumerico(m_core.view().text(ctl::Edit3)))
+        .bind(QStringLiteral("REFERENCIA"), r.tipoPeca);
+    for (const Row& linha : fetchRows(composicao)) {
+        bool ok = false;
+        const int peca = linha.value(QStringLiteral("REFERENCIA_RASTREABILIDADE")).toString().trimmed().toInt(&ok);
+        if (ok && peca >= 1 && peca <= 3 && lida(peca))
+            return true;
+    }
+    return false;
+}
+
+bool DestinationChecks::sifDivergente()
+{
+    StationState& s = m_core.state();
+    Query sif(QStringLiteral("SELECT /*PRG #5107*/ lmp.sif codigo_sif\n"
+                             "  FROM KORVA_PCP.ORDEM_PRODUCAO lmp\n"
+                             "  JOIN KORVA_PCP.TABELA_PCP op ON op.id_tabela_pcp = lmp.id_tabela_pcp\n"
+                             " WHERE lmp.id_ordem_producao = CAST(:ID_ORDEM_PRODUCAO AS numeric)\n"
+                             "   AND op.id_tabela_pcp = CAST(:ID_TABELA_PCP AS numeric)"));
+    sif.bind(QStringLiteral("ID_ORDEM_PRODUCAO"),
+             ordemAtual().value(QStringLiteral("ID_ORDEM_PRODUCAO"), m_core.list().order("ID_ORDEM_PRODUCAO")))
+        .bind(QStringLiteral("ID_TABELA_PCP"), m_core.list().order("ID_TABELA_PCP"));
+    const QString sifLote = sif.scalar().toString();
+    const QString sifCaixa = m_loteEntrada.value(QStringLiteral("CODIGO_SIF")).toString();
+    if (sifLote.isEmpty() || m_loteEntrada.isEmpty() || sifCaixa.isEmpty() || sifCaixa == sifLote)
+        return false;
+    services::ExibirMensagem(QStringLiteral("Não é permitido gravar o SIF ") + sifCaixa + QStringLiteral("!")
+                                 + QStringLiteral("\r") + QStringLiteral("O lote de Matéria-Prima ")
+                                 + texto(m_core.list().order("ID_ORDEM_PRODUCAO")) + QStringLiteral(", da Ordem de Produção ")
+                                 + texto(m_core.list().order("ID_TABELA_PCP")) + QStringLiteral(" pertence ao SIF ")
+                                 + sifLote + QStringLiteral("!"),
+                             25);
+    s.erroUSB = true;
+    m_core.TocarSom(1);
+    s.v_erro = true;
+    return true;
+}
+
+void DestinationChecks::LerEtiquetaRastreabilidade()
+{
+    StationState& s = m_core.state();
+    ControlView& v = m_core.view();
+    QString etiqueta = s.CodBarra.trimmed();
+    if (etiqueta.size() >= 15) {
+        if (etiqueta.at(14) == u'A')
+            etiqueta[14] = u'1';
+        else if (etiqueta.at(14) == u'B')
+            etiqueta[14] = u'2';
+    }
+    s.CodBarra = etiqueta;
+    s.LeuEtiquetaRastreabilidade = true;
+    const int modo = m_core.modo();
+    if (leitura(modo)) {
+        if (etiqueta.size() != 16) {
+            m_core.TocarSom(1);
+            services::ExibirMensagem(QStringLiteral("Etiqueta inválida!"), 27);
+            regraErroLeitor();
+            if (v.checked(ctl::CheckBox2))
+                reiniciaEntradaDigitada();
+            v.setVisible(ctl::pnlMensagem, false);
+            s.v_erro = true;
+            return;
+        }
+        const QChar peca = etiqueta.at(15);
+        s.tipo_peca = quint8(peca >= u'1' && peca <= u'3' ? peca.digitValue() : 0);
+    }
+    if (sifDivergente())
+        return;
+    const Rastreabilidade r = decodificaRastreabilidade(etiqueta);
+    if (!s.ProcessoEtiqueta && leitura(modo)) {
+        if (!r.registroValido || r.banda == 0)
+            return recusaPadrao(QStringLiteral("Registro Abate(") + r.registro + QStringLiteral(") Inválido!"), 20);
+        lerQuarteio(r);
+        return;
+    }
+    if (modo != ModoLeitorBalanca)
+        return recusaPadrao(QStringLiteral("Operação não permitida!\rPara ler etiqueta da Rastreabilidade é necessário "
+                                           "informar a forma entrada \"Leitor e Balança\"!"),
+                            20);
+    if (etiqueta.size() != 16 || !etiqueta.startsWith(u'R'))
+        return recusaPadrao(QStringLiteral("Código de Barras Inválido!\rCodBar deve ter 16 posições!"), 27, false);
+    if (r.tipoPeca == 0)
+        return recusaPadrao(QStringLiteral("Código de Barras com Origem (") + QString(r.peca) + QStringLiteral(") Inválida!"),
+                            23, true, true);
+    if (etiqueta.at(14) != u'1' && etiqueta.at(14) != u'2')
+        return recusaPadrao(QStringLiteral("Código de Barras com Banda (") + QString(etiqueta.at(14))
+                                + QStringLiteral(") Inválida!"),
+                            23);
+    // The record's digits are checked before they reach any lookup.
+    if (!r.registroValido)
+        return recusaPadrao(QStringLiteral("Registro Abate(") + r.registro + QStringLiteral(") Inválido!"), 20);
+    if (etiquetaJaLida(r))
+        return recusaPadrao(QStringLiteral("A Etiqueta já foi lida!"), 23);
+    s.id_registro_abate = r.idRegistroAbate;
+    s.banda = quint8(r.banda);
+
+    const QVariant pesada = services::Get_Valor(QStringLiteral("KORVA_PEC.PESAGEM_DESOSSA"),
+                                                QStringLiteral("ID_PESAGEM_DESOSSA"),
+                                                QStringLiteral("ETIQUETA_RASTREABILIDADE"), QString(),
+                                                v.text(ctl::Edit6).trimmed());
+    bool noResumo = false;
+    for (const Row& lida : etiquetasGancho)
+        noResumo = noResumo || lida.value(QStringLiteral("CODBAR_ETIQUETA")).toString() == s.CodBarra;
+    if (!pesada.isNull() || noResumo)
+        return recusaPadrao(QStringLiteral("Etiqueta já Lida!"), 30, true, true);
+
+    Query carcaca(kCarcacaRastreabilidadeSql);
+    carcaca.bind(QStringLiteral("ID_REGISTRO_ABATE"), r.idRegistroAbate);
+    const Row registro = fetchRow(carcaca);
+    if (registro.isEmpty())
+        return recusaPadrao(QStringLiteral("Registro Abate (") + numero(r.idRegistroAbate)
+                                + QStringLiteral(") não encontrado!"),
+                            20, true, true);
+    QString tipo = m_loteEntrada.isEmpty()
+                       ? QString()
+                       : tipoRecepcao(m_loteEntrada.value(QStringLiteral("ID_LOTE_ENTRADA")).toDouble());
+    if (tipo.isEmpty())
+        tipo = QStringLiteral("X");
+    s.v_tipo_recepcao = tipo;
+    const double carcacaRegistro = registro.value(QStringLiteral("ID_CARCACA_PESAGEM")).toDouble();
+    s.id_carcaca_pesagem = carcacaRegistro == 0 && (tipo == u"R" || tipo == u"E" || tipo == u"C") ? 1 : carcacaRegistro;
+    s.minimoMesesCronologia = registro.value(QStringLiteral("IDADE_MINIMA")).toDouble();
+    s.maximoMesesCronologia = registro.value(QStringLiteral("IDADE_MAXIMA")).toDouble();
+    if (s.id_carcaca_pesagem == 0)
+        return recusaPadrao(QStringLiteral("Não foi encontrada a pesagem da carcaça para esta etiqueta lida!"), 20);
+    const QVariant dataLista = m_core.list().order("DATA_ABATE");
+    const QVariant dataRegistro = registro.value(QStringLiteral("DATA_ABATE"));
+    if (dataLista.toDate().isValid() && dataLista.toDate() != dataRegistro.toDate())
+        return recusaPadrao(QStringLiteral("Operação não permitida!\rEsta etiqueta pertence ao abate de \"") + data(dataRegistro)
+                                + QStringLiteral("\", diferente da data de abate informada no lote \"") + data(dataLista)
+                                + QStringLiteral("\"!"),
+                            20);
+    if (!ValidarExigenciasDestino(QString::number(r.banda)))
+        return;
+    if (v.text(ctl::Edit3).trimmed().isEmpty()) {
+        platform::operatorInteraction().information(QStringLiteral("É necessário informar o produto!"));
+        v.focus(ctl::Edit3);
+        if (v.checked(ctl::CheckBox2)) {
+            v.setEnabled(ctl::Edit6, true);
+            v.setText(ctl::Edit6, QString());
+            s.CodBarra.clear();
+        }
+        s.v_erro = true;
+        return;
+    }
+    const int pecasGancho = int(v.value(ctl::SpinGancheira));
+    if (v.checked(ctl::cbGancheira) && pecasGancho > 1) {
+        if (etiquetasGancho.size() >= pecasGancho) {
+            if (mostrarResumoLeitura)
+                mostrarResumoLeitura(etiquetasGancho, pecasGancho);
+            services::ExibirMensagem(QStringLiteral("Já foram lidas todas as ") + QString::number(pecasGancho)
+                                         + QStringLiteral(" etiquetas informadas na Gancheira!") + QStringLiteral("\r")
+                                         + QStringLiteral("Pese o Produto ou aumente a quantidade de Peças da Gancheira."),
+                                     20);
+            regraErroLeitor();
+            s.v_erro = true;
+            return;
+        }
+        const Row ordem = ordemAtual();
+        Row lida;
+        lida.insert(QStringLiteral("ID_ETIQUETA"), etiquetasGancho.size() + 1);
+        lida.insert(QStringLiteral("ID_REGISTRO_ABATE"), r.idRegistroAbate);
+        lida.insert(QStringLiteral("ID_ESPECIE"), registro.value(QStringLiteral("ID_ESPECIE")));
+        lida.insert(QStringLiteral("ID_TIPIFICACAO"), registro.value(QStringLiteral("ID_TIPIFICACAO")));
+        lida.insert(QStringLiteral("ID_QUALIDADE"), registro.value(QStringLiteral("ID_QUALIDADE")));
+        lida.insert(QStringLiteral("CODBAR_ETIQUETA"), s.CodBarra);
+        lida.insert(QStringLiteral("BANDA"), s.banda);
+        lida.insert(QStringLiteral("TIPO_PECA"), s.tipo_peca);
+        lida.insert(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), registro.value(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")));
+        lida.insert(QStringLiteral("ID_CARCACA_PESAGEM"), s.id_carcaca_pesagem);
+        lida.insert(QStringLiteral("SEQUENCIAL_PRODUTO"), ordem.value(QStringLiteral("SEQUENCIAL_PRODUTO")));
+        lida.insert(QStringLiteral("ID_ORDEM_PRODUCAO"), ordem.value(QStringLiteral("ID_ORDEM_PRODUCAO")));
+        etiquetasGancho.append(lida);
+        m_core.resumoLeituraAberto = true;
+        if (mostrarResumoLeitura)
+            mostrarResumoLeitura(etiquetasGancho, pecasGancho);
+        if (etiquetasGancho.size() < pecasGancho)
+            return;
+    } else if (s.id_registro_abate != 0) {
+        mostraCarcaca(registro);
+    }
+    m_core.ConcluiLeituraGancheira();
+}
+
+void DestinationChecks::mostraCarcaca(const Row& registro)
+{
+    ControlView& v = m_core.view();
+    auto escolhe = [&v](const QString& controle, const QList<Row>& linhas, const QString& chave, const QVariant& valor) {
+        for (int i = 0; i < linhas.size(); ++i)
+            if (!valor.isNull() && linhas[i].value(chave).toDouble() == valor.toDouble())
+                v.setIndex(controle, i);
+        v.setEnabled(controle, false);
+    };
+    escolhe(ctl::cmbEspecie, m_core.especies(), QStringLiteral("ID_ESPECIE_GADO"), registro.value(QStringLiteral("ID_ESPECIE")));
+    escolhe(ctl::cmbTipificacao, m_core.tipificacoes(), QStringLiteral("ID_TIPIFICACAO_GADO"),
+            registro.value(QStringLiteral("ID_TIPIFICACAO")));
+    escolhe(ctl::cmbQualidade, m_core.qualidades(), QStringLiteral("ID_QUALIDADE_CARCACA"),
+            registro.value(QStringLiteral("ID_QUALIDADE")));
+}
+
+// ---- product field's exit
+
+QList<Row> DestinationChecks::produtosDaOrdem()
+{
+    const QString sql = m_core.sqlBuscaProduto(false);
+    if (sql.isEmpty()) {
+        // Without a product list for the configuration, the product itself is looked up.
+        Query produto(QStringLiteral("SELECT /*PRG #5107*/ FORMA_MOVIMENTACAO, SEQUENCIAL_PRODUTO, DESCRICAO, CODIGO_PRODUTO, "
+                                     "TARA_CARRETILHA, TARA_GANCHEIRA, APURACAO_QUANTIDADE_EXPEDIDA, TARA_BALANCIM "
+                                     "FROM KORVA_VEN.PRODUTO WHERE CODIGO_PRODUTO = CAST(:CODIGO_PRODUTO AS numeric)"));
+        produto.bind(QStringLiteral("CODIGO_PRODUTO"), codigoNumerico(m_core.view().text(ctl::Edit3)));
+        return fetchRows(produto);
+    }
+    Query produtos(sql);
+    for (const auto& [nome, valor] : m_core.parametrosBuscaProduto(sql))
+        produtos.bind(nome, valor);
+    return fetchRows(produtos);
+}
+
+void DestinationChecks::Edit3Exit(bool comSender)
+{
+    Q_UNUSED(comSender);
+    StationState& s = m_core.state();
+    ControlView& v = m_core.view();
+    ListContext& list = m_core.list();
+    const QString produto = v.text(ctl::Edit3).trimmed();
+    if (produto.isEmpty() || produto == u"0")
+        return ultimoPassoEdit3();
+
+    s.vTaraBalancim = 0;
+    s.v_erro = false;
+    const QVariant codigo = codigoNumerico(produto);
+    if (codigo.isValid() && codigo.toDouble() != s.codigoProdutoOld && !list.orderText("NUMERO_LOTE").isEmpty()) {
+        s.codigoProdutoOld = codigo.toDouble();
+        v.setText(ctl::Edit4, list.orderText("NUMERO_LOTE"));
+        v.setCaption(ctl::lblDescricaoLote, list.orderText("DESCRICAO_LOTE"));
+    }
+    m_core.habilitaPaineisTara(produto);
+    m_core.SugereRecipienteIndustrial();
+    m_core.setTaraRecipiente();
+
+    if (s.versaoControleEstoque == 2) {
+        const QList<Row>& ordens = m_core.ordens();
+        const double tabela = list.idTabelaPcp();
+        for (int i = 0; i < ordens.size(); ++i)
+            if (ordens[i].value(QStringLiteral("ID_TABELA_PCP")).toDouble() == tabela && codigo.isValid()
+                && ordens[i].value(QStringLiteral("CODIGO_PRODUTO")).toDouble() == codigo.toDouble()) {
+                v.setIndex(ctl::cmbOrdemProducao, i);
+                list.setCurrentOrder(ordens[i].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble());
+                break;
+            }
+    }
+    const QList<Row> produtos = codigo.isValid() ? produtosDaOrdem() : QList<Row>();
+    Row achado;
+    for (const Row& p : produtos)
+        if (p.value(QStringLiteral("CODIGO_PRODUTO")).toDouble() == codigo.toDouble())
+            achado = p;
+    const QString tabela = texto(ordemAtual().value(QStringLiteral("ID_TABELA_PCP"), list.order("ID_TABELA_PCP")));
+    if (!produtos.isEmpty() && achado.isEmpty()) {
+        recusaLimpando(QStringLiteral("O Produto ") + produto + QStringLiteral(" não está cadastrado como Matéria-Prima na OP ")
+                           + tabela + QStringLiteral("! Verifique!"),
+                       20);
+        s.ValidandoPallet = false;
+        s.Nova_Pesagem = true;
+        return;
+    }
+    if (!achado.isEmpty()) {
+        aceitaProduto(achado);
+    } else {
+        v.setEnabled(ctl::SpeedButton10, false);
+        if (s.versaoControleEstoque == 2 && !s.erroUSB) {
+            recusaLimpando(QStringLiteral("Este Produto não está cadastrado como Matéria-Prima na OP ") + tabela
+                               + QStringLiteral("! Verifique!"),
+                           20);
+            return;
+        }
+        if (s.versaoControleEstoque != 2) {
+            services::ExibirMensagem(QStringLiteral("Este Produto não pertence à Família ") + list.orderText("DESC_FAMILIA")
+                                         + QStringLiteral(" ou não é o produto selecionado na Ordem de Produção!"),
+                                     20);
+            v.focus(ctl::Edit3);
+            s.v_erro = true;
+            return;
+        }
+        v.setCaption(ctl::lblDescricaoProduto, QStringLiteral("-"));
+    }
+    const bool porLote = s.vFormaMovimentacao == u"L";
+    v.setVisible(ctl::btnOp, porLote);
+    v.set(ctl::CheckBox2, Prop::Left, porLote ? 281 : 265);
+    if (v.canFocus(ctl::Edit6))
+        v.focus(ctl::Edit6);
+    ultimoPassoEdit3();
+}
+
+void DestinationChecks::aceitaProduto(const Row& produto)
+{
+    StationState& s = m_core.state();
+    ControlView& v = m_core.view();
+    v.setCaption(ctl::lblDescricaoProduto, produto.value(QStringLiteral("DESCRICAO")).toString());
+    s.vFormaMovimentacao = produto.value(QStringLiteral("FORMA_MOVIMENTACAO")).toString();
+    Query pesoBruto(kPesoBrutoSql);
+    pesoBruto.bind(QStringLiteral("PRODUTO"), produto.value(QStringLiteral("CODIGO_PRODUTO")));
+    s.PesoMedioProduto = pesoBruto.scalar().toDouble();
+    const double limite = m_core.parametrosProducao().value(QStringLiteral("LIMITE_PESO_MINIMO")).toDouble();
+    s.PesoMinimo = limite * s.PesoMedioProduto / 100;
+    s.PesoMinimoBalanca = s.PesoMinimo;
+    m_core.aplicaTarasProduto(produto);
+    v.setValue(ctl::Edit2, v.text(ctl::Label22).toDouble());
+    const int modo = m_core.modo();
+    const bool manualOuBalanca = modo == ModoBalanca || modo == ModoManual;
+    if (s.id_parametro_lote > 0 && manualOuBalanca)
+        v.setEnabled(ctl::SpeedButton10, true);
+    if (manualOuBalanca && v.caption(ctl::SpeedButton10) == u"F1-&Abrir")
+        m_core.SpeedButton10Click();
+    if (s.versaoControleEstoque == 2)
+        m_core.DefineFormaEntradaProduto();
+}
+
+void DestinationChecks::ultimoPassoEdit3()
+{
+    StationState& s = m_core.state();
+    s.tara_carretilha_produto = m_core.view().value(ctl::NumEdit1);
+    s.tara_gancheira_produto = m_core.view().value(ctl::edtTaraGancheira);
+    m_core.AtualizaGrids();
+}
+
+} // namespace korva::station
