@@ -1,5 +1,6 @@
 #include "host/library.h"
 
+#include "control/tf_processar_contabilizacao_inconsistencia.h"
 #include "entry_list/tf_pesagem_desossa.h"
 #include "forms/search_dialogs.h"
 #include "host/data_module_library.h"
@@ -43,6 +44,22 @@ int languageFromParams(const QString& value)
     return ok ? language : 1;
 }
 
+// Errors of the online accounting posting: the inconsistency run instead of the error dialog. When
+// the run itself fails, the posting's error is shown with the run's failure beside it.
+void runAccountingInconsistencies(const QString& message)
+{
+    try {
+        control::TF_ProcessarContabilizacaoInconsistencia::Executar(message);
+    } catch (const std::exception& failure) {
+        platform::Message shown;
+        shown.kind = platform::MessageKind::ErrorDialog;
+        shown.title = F_Erro->windowTitle();
+        shown.text = TF_Erro::translateError(message);
+        shown.technicalText = message + u'\n' + QString::fromUtf8(failure.what());
+        platform::operatorInteraction().show(shown);
+    }
+}
+
 } // namespace
 
 bool isLibraryLoaded() { return DataModule_Library != nullptr; }
@@ -56,6 +73,7 @@ void LibraryLoad()
     F_PesquisaGlobal5 = new forms::TF_PesquisaGlobal5;
     F_PesquisaGlobal5Report = new forms::TF_PesquisaGlobal5Report;
     F_Erro = new TF_Erro;
+    F_Erro->setAccountingRunHook(runAccountingInconsistencies);
     DataModule_Library = new TDataModule_Library;
     platform::Formats::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     installLibraryOperatorInteraction();

@@ -1,0 +1,160 @@
+#include "control/tf_processar_contabilizacao_inconsistencia.h"
+#include "db/databases.h"
+#include "db/query.h"
+#include "host/library.h"
+#include "host_harness.h"
+#include "scripted_operator.h"
+#include "services/exception_handler.h"
+#include "test_registry.h"
+
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <stdexcept>
+
+using namespace korva;
+using control::TF_ProcessarContabilizacaoInconsistencia;
+
+// The accounting inconsistency run as the library's error handler starts it.
+class AccountingRunTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::HostSession> m_session;
+
+    static int recordedRows()
+    {
+        return db::Query(QStringLiteral("SELECT count(*) FROM korva_fis.inconsistencia_contabilizacao")).scalar().toInt();
+    }
+    static QString gridText(const TF_ProcessarContabilizacaoInconsistencia& form, int row, int column)
+    {
+        return form.cxGrid1->model()->index(row, column).data().toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_session = std::make_unique<test::HostSession>();
+        host::DBSync(m_session->backendPid());
+    }
+    void cleanupTestCase()
+    {
+        host::LibExit();
+        m_session.reset();
+    }
+    void cleanup()
+    {
+        m_session->admin(QStringLiteral("DELETE FROM korva_fis.contabilizacao_pendente WHERE documento LIKE 'T%'"));
+        m_session->admin(QStringLiteral("UPDATE korva_fis.contabilizacao_pendente SET resolvida = 0"));
+    }
+
+    void errors_reach_the_run_only_with_the_marker_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("run");
+        QTest::newRow("posting failed") << "ORA-20001: CTB_ONLINE falha na conta 4" << true;
+        QTest::newRow("marker in lower case") << "ORA-20001: ctb_online falha" << false;
+        QTest::newRow("other error") << "ERROR: duplicate key value violates unique constraint" << false;
+    }
+    void errors_reach_the_run_only_with_the_marker()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, run);
+        test::ScriptedOperator scripted;
+        int shown = 0;
+        int rowsShown = 0;
+        QString total;
+        if (run)
+            test::whenModal<TF_ProcessarContabilizacaoInconsistencia>([&](TF_ProcessarContabilizacaoInconsistencia& form) {
+                ++shown;
+                rowsShown = form.cxGrid1->model()->rowCount();
+                total = form.lblTotal->text();
+                test::click(form.B_Sair);
+            });
+        services::handleApplicationException(nullptr, message);
+        if (!run) {
+            // The error dialog instead, and no form.
+            QCOMPARE(scripted.messages().size(), 1);
+            QCOMPARE(scripted.lastMessage().kind, platform::MessageKind::ErrorDialog);
+            QCOMPARE(scripted.lastMessage().technicalText, message);
+            QVERIFY(!qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(QApplication::activeModalWidget()));
+            return;
+        }
+        QCOMPARE(shown, 1);
+        QCOMPARE(rowsShown, 1);
+        QCOMPARE(total, QStringLiteral("Total:1"));
+        QVERIFY(scripted.messages().isEmpty());
+        QCOMPARE(recordedRows(), 0);
+    }
+
+    void no_inconsistency_shows_no_form()
+    {
+        m_session->admin(QStringLiteral("UPDATE korva_fis.contabilizacao_pendente SET resolvida = 1"));
+        int shown = 0;
+        TF_ProcessarContabilizacaoInconsistencia::Executar(QStringLiteral("CTB_ONLINE"),
+                                                           [&](TF_ProcessarContabilizacaoInconsistencia&) { ++shown; });
+        QCOMPARE(shown, 0);
+        QCOMPARE(recordedRows(), 0);
+    }
+
+    void a_failure_while_showing_still_clears_and_goes_on()
+    {
+        bool thrown = false;
+        try {
+            TF_ProcessarContabilizacaoInconsistencia::Executar(
+                QStringLiteral("CTB_ONLINE"), [](TF_ProcessarContabilizacaoInconsistencia& form) {
+                    QCOMPARE(recordedRows(), 1); // recorded while the form is up
+                    QCOMPARE(form.inconsistencias().size(), 1);
+                    throw std::runtime_error("falha ao exibir");
+                });
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(recordedRows(), 0);
+    }
+
+    void a_long_description_is_cut_in_the_grid_and_whole_in_the_report()
+    {
+        const QString longa = QStringLiteral("Conta contábil inexistente. ").repeated(20).trimmed();
+        QVERIFY(longa.size() > 250);
+        m_session->admin(QStringLiteral("INSERT INTO korva_fis.contabilizacao_pendente "
+                                        "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                                        "VALUES (1, current_date - 1, 99, 'DES', 'T1', '%1')").arg(longa));
+        QString grid;
+        QString firstKey;
+        QStringList printed;
+        QString periodo;
+        int pages = 0;
+        TF_ProcessarContabilizacaoInconsistencia::Executar(
+            QStringLiteral("x CTB_ONLINE y"), [&](TF_ProcessarContabilizacaoInconsistencia& form) {
+                firstKey = gridText(form, 0, 2); // yesterday's comes first
+                grid = gridText(form, 0, 5);
+                form.print = [&](const platform::ReportDocument& report) {
+                    QTemporaryDir dir;
+                    pages = report.writePdf(dir.filePath(QStringLiteral("r.pdf")));
+                };
+                form.B_Imprime->click();
+                const qreal largura = 190;
+                for (const auto& band : {control::accounting_inconsistencies::cabecalho(form.sEmpresaContabil,
+                                                                                        form.sPeriodoContabil, largura),
+                                         control::accounting_inconsistencies::detalhe(form.inconsistencias().first(),
+                                                                                      largura)})
+                    for (const auto& item : band.items())
+                        printed.append(item.text);
+                periodo = form.sPeriodoContabil;
+            });
+        QCOMPARE(firstKey, QStringLiteral("99"));
+        QCOMPARE(grid, longa.left(250));
+        QVERIFY(printed.contains(longa));
+        QVERIFY(printed.contains(QStringLiteral("Relação Inconsistências Contabilização")));
+        QVERIFY(printed.contains(periodo));
+        QVERIFY(printed.contains(QStringLiteral("FRIGORÍFICO DEMONSTRAÇÃO LTDA"))); // the current company
+        QVERIFY(pages >= 1);
+        QCOMPARE(recordedRows(), 0);
+    }
+};
+
+KORVA_TEST(AccountingRunTest)
+#include "accounting_run_test.moc"
