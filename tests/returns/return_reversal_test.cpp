@@ -1,0 +1,210 @@
+#include "db/db_error.h"
+#include "db/transaction.h"
+#include "returns/return_reversal.h"
+#include "returns/return_weighing.h"
+#include "returns/tf_pesagem_desossa_retorno_estorno.h"
+#include "returns_fixture.h"
+#include "scripted_operator.h"
+#include "test_registry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+
+using namespace korva;
+using returns::TF_PesagemDesossaRetornoEstorno;
+
+namespace {
+
+int returnsOfOrder1()
+{
+    return db::Query(QStringLiteral("SELECT count(*) FROM korva_pec.entrada_desossa_retorno WHERE id_ordem_producao = 1"))
+        .scalar().toInt();
+}
+
+bool boxExists(const QString& numero)
+{
+    db::Query query(QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada WHERE numero_caixa = :n"));
+    query.bind(QStringLiteral("n"), numero);
+    return query.scalar().toInt() > 0;
+}
+
+// Runs the dialog under exec() as the return screen does; `step` acts once it is the active
+// window. A dialog still open afterwards is cancelled.
+void runModal(TF_PesagemDesossaRetornoEstorno& dialog, const std::function<void()>& step)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, step] {
+        if (QTest::qWaitForWindowActive(&dialog))
+            step();
+        else
+            QTest::qFail("the reversal dialog did not become active", __FILE__, __LINE__);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    dialog.exec();
+}
+
+} // namespace
+
+// Reversing a raw-material return: its row and the box it created go, nothing else.
+class ReturnReversalTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::ReturnsDatabase> m_db;
+    std::unique_ptr<db::Transaction> m_undo;
+    test::ReturnListDouble m_list;
+    QStringList m_boxes; // the order's returned boxes, newest first
+
+    static QString recordReturn(double peso)
+    {
+        db::Query query(QStringLiteral("SELECT o_numero_caixa FROM korva_pec.pkg_entrada_desossa_retorno__grava_retorno("
+                                       "1, 11, :peso, 1, 0, 1, 'DESOSSA01')"));
+        query.bind(QStringLiteral("peso"), peso);
+        return query.scalar().toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_db = std::make_unique<test::ReturnsDatabase>(); }
+    void cleanupTestCase() { m_db.reset(); }
+    void init()
+    {
+        QVERIFY(m_list.setCurrentOrder(1));
+        m_undo = std::make_unique<db::Transaction>(db::database());
+        // Three returns: the demo's box 00000012 and two more.
+        m_boxes = QStringList{recordReturn(2), recordReturn(3), QStringLiteral("00000012")};
+        std::swap(m_boxes[0], m_boxes[1]);
+    }
+    void cleanup() { m_undo.reset(); }
+
+    void f5_reverses_only_the_newest_return_data()
+    {
+        QTest::addColumn<QString>("tipoLeitor");
+        QTest::newRow("serial reader") << "S";
+        QTest::newRow("typed labels") << "L";
+    }
+    void f5_reverses_only_the_newest_return()
+    {
+        QFETCH(QString, tipoLeitor);
+        test::ScriptedOperator scripted;
+        returns::ReturnWeighing tela(m_list);
+        TF_PesagemDesossaRetornoEstorno dialog(tela, tipoLeitor, 1);
+        bool heldWhileRunning = false;
+        runModal(dialog, [&] {
+            QCOMPARE(dialog.edtEtiqueta->text(), m_boxes.first());
+            QCOMPARE(dialog.lblPeso->text(), QStringLiteral("3.000"));
+            QCOMPARE(dialog.rdbEntradaLeitor->isEnabled(), tipoLeitor != QLatin1String("L"));
+            heldWhileRunning = true;
+            QTest::keyClick(&dialog, Qt::Key_F5);
+        });
+        QVERIFY(heldWhileRunning);
+        QVERIFY(dialog.reversed());
+        QCOMPARE(scripted.texts(), QStringList{QStringLiteral("Estorno realizado com sucesso!")});
+        QCOMPARE(returnsOfOrder1(), 2);
+        QVERIFY(!boxExists(m_boxes[0]));
+        QVERIFY(boxExists(m_boxes[1]));
+        QVERIFY(boxExists(m_boxes[2]));
+        QVERIFY(!tela.Estorno);
+    }
+
+    void a_typed_label_reverses_its_own_return()
+    {
+        test::ScriptedOperator scripted;
+        returns::ReturnWeighing tela(m_list);
+        TF_PesagemDesossaRetornoEstorno dialog(tela, QStringLiteral("L"), 1);
+        runModal(dialog, [&] {
+            QTest::keyClick(&dialog, Qt::Key_F3);
+            QVERIFY(!dialog.edtEtiqueta->isReadOnly());
+            QTest::keyClicks(dialog.edtEtiqueta, QStringLiteral("00000012"));
+            QTest::keyClick(dialog.edtEtiqueta, Qt::Key_Return); // exit: the return is found
+            QCOMPARE(dialog.lblPeso->text(), QStringLiteral("5.000"));
+            QTest::keyClick(&dialog, Qt::Key_F5);
+        });
+        QCOMPARE(returnsOfOrder1(), 2);
+        QVERIFY(!boxExists(QStringLiteral("00000012")));
+        QVERIFY(boxExists(m_boxes[0]));
+    }
+
+    void refusals_remove_nothing_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no label") << "" << ""
+                                  << "Operação não permitida! Etiqueta não informada!";
+        QTest::newRow("label of no return of the order") << "00000011" << ""
+                                  << "Número de Etiqueta inexistente ou não foi lida na Conferência de Abate !";
+        QTest::newRow("shipped") << "00000012" << "UPDATE korva_pcp.lote_entrada SET expedido = 1 WHERE numero_caixa = '00000012'"
+                                 << "Operação não permitida! Esta Etiqueta já foi baixada no estoque!";
+        QTest::newRow("consumed") << "00000012" << "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE numero_caixa = '00000012'"
+                                  << "Operação não permitida! Esta Etiqueta foi Cancelada ou Utilizada na Entada Desossa!";
+    }
+    void refusals_remove_nothing()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, setUp);
+        QFETCH(QString, message);
+        if (!setUp.isEmpty())
+            db::Query(setUp).exec();
+        test::ScriptedOperator scripted;
+        returns::ReturnReversal reversal(1, 1);
+        QVERIFY(!reversal.estorna(label));
+        QCOMPARE(scripted.texts().last(), message);
+        QCOMPARE(returnsOfOrder1(), 3);
+        for (const QString& box : std::as_const(m_boxes))
+            QVERIFY(boxExists(box));
+    }
+
+    void a_return_is_never_reversed_twice()
+    {
+        const QVariant id = db::Query(QStringLiteral("SELECT max(id_entrada_desossa_retorno) FROM korva_pec.entrada_desossa_retorno"))
+                                .scalar();
+        const auto estorna = [&id] {
+            db::Query(QStringLiteral("SELECT korva_pec.pkg_entrada_desossa_retorno__estorna_retorno(:id, 1)"))
+                .bind(QStringLiteral("id"), id)
+                .exec();
+        };
+        estorna();
+        bool refused = false;
+        {
+            db::Transaction again(db::database(), db::Transaction::Savepoint);
+            try {
+                estorna(); // a second station on the same return
+                again.commit();
+            } catch (const db::DbError& error) {
+                refused = error.message().contains(QStringLiteral("já foi estornado"));
+            }
+        }
+        QVERIFY(refused);
+        QCOMPARE(returnsOfOrder1(), 2);
+        QVERIFY(boxExists(m_boxes[1]));
+        QVERIFY(boxExists(m_boxes[2]));
+    }
+
+    void a_box_consumed_meanwhile_keeps_its_return()
+    {
+        // The box was cancelled after the dialog listed it: the server refuses and removes nothing.
+        db::Query(QStringLiteral("UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE numero_caixa = :n"))
+            .bind(QStringLiteral("n"), m_boxes[0])
+            .exec();
+        bool refused = false;
+        {
+            db::Transaction attempt(db::database(), db::Transaction::Savepoint);
+            try {
+                db::Query(QStringLiteral("SELECT korva_pec.pkg_entrada_desossa_retorno__estorna_retorno("
+                                         "(SELECT max(id_entrada_desossa_retorno) FROM korva_pec.entrada_desossa_retorno), 1)"))
+                    .exec();
+                attempt.commit();
+            } catch (const db::DbError&) {
+                refused = true;
+            }
+        }
+        QVERIFY(refused);
+        QCOMPARE(returnsOfOrder1(), 3);
+    }
+};
+
+KORVA_TEST(ReturnReversalTest)
+#include "return_reversal_test.moc"
