@@ -13,6 +13,14 @@ PrinterSink::PrinterSink(QString folder, QObject* parent) : QObject(parent), m_f
     connect(&m_server, &QTcpServer::newConnection, this, &PrinterSink::accept);
 }
 
+PrinterSink::~PrinterSink()
+{
+    // The server deletes its open sockets after this object's members are gone; their
+    // disconnection must not reach store() then.
+    for (QTcpSocket* socket : m_jobs.keys())
+        socket->disconnect(this);
+}
+
 bool PrinterSink::listen(const QHostAddress& address, quint16 port)
 {
     QDir().mkpath(m_folder);

@@ -14,6 +14,8 @@ class PrinterSink : public QObject {
     Q_OBJECT
 public:
     PrinterSink(QString folder, QObject* parent = nullptr);
+    // Connections still open are dropped without storing their jobs.
+    ~PrinterSink() override;
 
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return m_server.serverPort(); }
