@@ -12,6 +12,8 @@ public:
     virtual ~LaterParts() = default;
 
     virtual void B_ConfirmaClick() {}                        // F5: confirm the weighing
+    // Confirm pressed by the scale's packet (the request-driven protocol's answer).
+    virtual void B_ConfirmaClickBalanca() { B_ConfirmaClick(); }
     virtual void estornaUltimaPesagem() {}                   // F10: reverse the last weighing
     virtual void estornaEtiqueta() {}                        // Alt+F10: reverse a label's weighing
     virtual void LerCodigoBarraAcumulado(const QString&) {}  // a label read by the reader or typed

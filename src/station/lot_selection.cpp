@@ -39,6 +39,18 @@ const QString kLotesDaFamilia = QStringLiteral(R"(
                 WHERE f.id_parametro_lote = l.id_parametro_lote
                   AND f.id_familia = CAST(:ID_FAMILIA AS numeric)))");
 
+// Q_Lote: the lot (any of the company's when none is chosen) the user may use for the species and,
+// with yield control, the order's family.
+const QString kLotePermitidoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ 1 FROM korva_pcp.parametro_lote l
+ WHERE l.codigo_empresa = CAST(:CODIGO_EMPRESA AS numeric)
+   AND l.id_parametro_lote = CASE WHEN CAST(:ID_PARAMETRO_LOTE AS numeric) = 0 THEN l.id_parametro_lote
+                                  ELSE CAST(:ID_PARAMETRO_LOTE AS numeric) END
+   AND EXISTS (SELECT 1 FROM korva_pcp.parametro_lote_usuario u
+                WHERE u.id_parametro_lote = l.id_parametro_lote AND u.usuario LIKE :USUARIO)
+   AND EXISTS (SELECT 1 FROM korva_pcp.parametro_lote_especie e
+                WHERE e.id_parametro_lote = l.id_parametro_lote
+                  AND e.id_especie_gado = CAST(:ID_ESPECIE_GADO AS numeric)))");
+
 // The lot field as a number; null when it holds none.
 QVariant numeroLote(const QString& texto)
 {
@@ -84,6 +96,21 @@ void StationCore::Edit4Exit()
     if (m_state.utiliza_rendimento != 1)
         m_state.id_parametro_lote = row.value(QStringLiteral("ID_PARAMETRO_LOTE")).toDouble();
     m_view.setCaption(ctl::lblDescricaoLote, row.value(QStringLiteral("DESCRICAO")).toString());
+}
+
+bool StationCore::lotePermitido(const QVariant& especie)
+{
+    QString sql = kLotePermitidoSql;
+    if (m_state.utiliza_rendimento == 1)
+        sql += kLotesDaFamilia;
+    Query lote(sql + QStringLiteral(" LIMIT 1"));
+    lote.bind(QStringLiteral("CODIGO_EMPRESA"), m_list.codigoEmpresa())
+        .bind(QStringLiteral("ID_PARAMETRO_LOTE"), m_state.id_parametro_lote)
+        .bind(QStringLiteral("USUARIO"), services::Get_Usuario())
+        .bind(QStringLiteral("ID_ESPECIE_GADO"), especie);
+    if (m_state.utiliza_rendimento == 1)
+        lote.bind(QStringLiteral("ID_FAMILIA"), familiaDaOrdem());
+    return !lote.scalar().isNull();
 }
 
 QString StationCore::sqlBuscaLote() const

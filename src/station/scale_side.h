@@ -26,6 +26,8 @@ public:
     virtual void fecharLeitor() = 0;
     virtual bool balancaConectada() const = 0;
     virtual bool leitorConectado() const = 0;
+    // Asks the scale for a weight (the request-driven protocol's read command).
+    virtual void solicitarPeso() {}
     // Releases every port and socket.
     virtual void fechar() = 0;
 };

@@ -176,6 +176,11 @@ public:
     QString sqlBuscaLote() const;
     Parametros parametrosBuscaLote() const;
     void SpeedButton12Click(); // "..." beside the lot field, F3 in it
+    // Q_Lote: the chosen lot (any, when none is) is one the connected user may use for the
+    // species and, with yield control, for the order's family.
+    bool lotePermitido(const QVariant& especie);
+    QVariant especieSelecionada() const; // the species choice's ID_ESPECIE_GADO; null when none
+    bool tipoLeitorTeclado() const;      // the reader types its labels (TipoLeitor "L")
 
     // ---- entry form, hook-rail order, order of a read box, lots of a product (raw_material.cpp)
     // The entry mode, "&Leitor" and automatic weighing by the label and check-weighing flags of
@@ -195,8 +200,6 @@ private:
     QVariant valorEmpresa(const QString& coluna);
     QVariant familiaDaOrdem() const; // the entry list's order family; null when it has none
     bool filtraPorFamilia() const;   // yield control on and the order has a family
-    QVariant especieSelecionada() const; // the species choice's ID_ESPECIE_GADO; null when none
-    bool tipoLeitorTeclado() const;
     void aplicaVersaoEstoque();
 
     ListContext& m_list;

@@ -152,4 +152,6 @@ void StationDevices::fechar()
     fecharLeitor();
 }
 
+void StationDevices::solicitarPeso() { m_scales->solicitarPeso(); }
+
 } // namespace korva::station

@@ -40,6 +40,7 @@ public:
     void configurarLeitor(const AskPortSettings& ask);
     bool balancaConectada() const override;
     bool leitorConectado() const override;
+    void solicitarPeso() override;
     void fechar() override;
 
     devices::StationScales& scales() { return *m_scales; }

@@ -48,7 +48,7 @@ void StationWeighing::showNet(const QString& text, devices::NetColour colour)
 
 void StationWeighing::setWeightField(double weight) { m_core->view().setValue(ctl::Edit2, weight); }
 void StationWeighing::setConfirmEnabled(bool enabled) { m_core->view().setEnabled(ctl::B_Confirma, enabled); }
-void StationWeighing::pressConfirm() { m_core->later().B_ConfirmaClick(); }
+void StationWeighing::pressConfirm() { m_core->later().B_ConfirmaClickBalanca(); }
 
 void StationWeighing::setReaderBox(bool checked)
 {

@@ -1,6 +1,8 @@
 #include "station/tf_pesagem_desossa_detalhe.h"
 
 #include "control/tf_controle_parada_producao.h"
+#include "control/tf_mensagens_pesagem_desossa.h"
+#include "control/weighing_message_host.h"
 #include "forms/key_preview.h"
 #include "forms/tf_pesquisa_global5.h"
 #include "forms/tnum_edit.h"
@@ -8,7 +10,9 @@
 #include "station/controls.h"
 #include "station/station_core.h"
 #include "station/serial_port_dialog.h"
+#include "station/confirm.h"
 #include "station/station_devices.h"
+#include "station/station_operations.h"
 #include "station/station_weighing.h"
 #include "station/widget_control_view.h"
 
@@ -95,7 +99,9 @@ bool f3NoCampo(const QKeyEvent* event, const QWidget* focused, const QString& ca
 
 TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts* later,
                                                    control::TF_ControleParadaProducao* parada, QWidget* parent)
-    : forms::TF_DetailGrid5(parent), m_list(list), m_later(later ? later : &m_noLaterParts), m_parada(parada)
+    : forms::TF_DetailGrid5(parent), m_list(list),
+      m_operations(later ? nullptr : std::make_unique<StationOperations>()),
+      m_later(later ? later : m_operations.get()), m_parada(parada)
 {
     setObjectName(QStringLiteral("F_PesagemDesossaDetalhe"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -123,6 +129,8 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
     m_devices = std::make_unique<StationDevices>(list.codigoEmpresa(), list.nomeTerminal(), *m_weighing, *m_view);
     m_core = std::make_unique<StationCore>(list, *m_view, *m_devices, *m_later);
     m_weighing->setCore(*m_core);
+    if (m_operations)
+        attachOperations();
     m_devices->permitePesagemAutomatica = [this] {
         return m_core->funcionario().PERMITIR_PESAGEM_DESOSSA_AUT == 1;
     };
@@ -162,6 +170,44 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
     retranslateUi();
     m_core->FormCreate();
     OnShow = [this] { FormShow(); };
+}
+
+namespace {
+
+// The weighing message acts on the station's core: Cancelou and the log of the refused weighing.
+class CoreMessageHost : public control::WeighingMessageHost {
+public:
+    explicit CoreMessageHost(StationCore& core) : m_core(core) {}
+    void setCancelou(bool cancelou) override { m_core.state().Cancelou = cancelou; }
+    bool cancelou() const override { return m_core.state().Cancelou; }
+    void GravaLog() override { m_core.GravaLog(); }
+
+private:
+    StationCore& m_core;
+};
+
+} // namespace
+
+void TF_PesagemDesossaDetalhe::attachOperations()
+{
+    m_operations->attach(*m_core);
+    Confirm& confirm = m_operations->confirm();
+    confirm.mostrarMensagemPesagem = [this](const QString& texto, int fonte) { mostrarMensagemPesagem(texto, fonte); };
+    confirm.iniciarTimer1 = [this] { m_timer1->start(); };
+}
+
+// The weighing message with its close button only: closing it sets Cancelou and logs Mensagem.
+void TF_PesagemDesossaDetalhe::mostrarMensagemPesagem(const QString& texto, int fonte)
+{
+    CoreMessageHost host(*m_core);
+    control::TF_MensagensPesagemDesossa mensagem(host, this);
+    QFont font = mensagem.Label1->font();
+    font.setPointSize(fonte);
+    mensagem.Label1->setFont(font);
+    mensagem.Label1->setText(texto);
+    mensagem.B_Continuar->setVisible(false);
+    m_core->state().Cancelou = true;
+    mensagem.exec();
 }
 
 TF_PesagemDesossaDetalhe::~TF_PesagemDesossaDetalhe()

@@ -24,6 +24,7 @@ namespace korva::station {
 
 class StationCore;
 class StationDevices;
+class StationOperations;
 class StationWeighing;
 class WidgetControlView;
 
@@ -41,6 +42,8 @@ public:
 
     StationCore& core() { return *m_core; }
     StationDevices& devices() { return *m_devices; }
+    // The station's own operations; null when the opener gave others.
+    StationOperations* operations() const { return m_operations.get(); }
     QTableView* grid() const { return m_grid; }
     // The opening sequence has run.
     bool opened() const { return m_opened; }
@@ -59,6 +62,8 @@ private:
     void buildGridAndTotals(QGridLayout* layout);
     void buildKeys();
     void connectHandlers();
+    void attachOperations();
+    void mostrarMensagemPesagem(const QString& texto, int fonte);
     void fillChoices();
     void fillGrid();
     void fillTotals();
@@ -68,7 +73,7 @@ private:
     void retranslateUi();
 
     ListContext& m_list;
-    LaterParts m_noLaterParts;
+    std::unique_ptr<StationOperations> m_operations; // the station's own, unless given others
     LaterParts* m_later;
     control::TF_ControleParadaProducao* m_parada;
     std::unique_ptr<WidgetControlView> m_view;

@@ -1,0 +1,128 @@
+#include "station/station_labels.h"
+
+#include "db/databases.h"
+#include "db/query.h"
+#include "labels/layout_query.h"
+#include "labels/printer_port.h"
+#include "services/mensagens.h"
+#include "station/controls.h"
+#include "station/query_rows.h"
+#include "station/station_core.h"
+
+#include <exception>
+
+namespace korva::station {
+
+using db::Query;
+
+namespace {
+
+// LOTE and DIA of the slaughter record the station read.
+const QString kRegistroAbateSql = QStringLiteral(
+    "SELECT /*PRG #5107*/ to_char(r.sequencia_abate, 'FM0000') AS lote_etiqueta,\n"
+    "       to_char(r.data_abate, 'FMDDD') AS dia\n"
+    "  FROM korva_pec.registro_abate r WHERE r.id_registro_abate = CAST(:ID_REGISTRO_ABATE AS numeric)");
+
+const QString kSemLayoutDestino =
+    QStringLiteral("É necessário configurar o Layout de Etiqueta no cadastro Destino do Abate!!!");
+const QString kSemLayoutLinha =
+    QStringLiteral("É necessário configurar o Layout de Etiqueta no Cadastro de Linha de Produção!!!");
+
+QString layoutInativo(const QString& nome)
+{
+    return QStringLiteral("O Layout (") + nome + QStringLiteral(") encontra-se inativo! Por favor, verifique! ");
+}
+
+} // namespace
+
+StationLabels::StationLabels(StationCore& core) : m_core(core) {}
+
+QString StationLabels::porta() const
+{
+    const QString porta = m_core.state().portaImpressora.trimmed();
+    return porta.isEmpty() ? QStringLiteral("PRN") : porta;
+}
+
+bool StationLabels::impressoraResponde()
+{
+    QString motivo;
+    if (labels::printerAnswers(porta(), &motivo))
+        return true;
+    m_core.TocarSom(1);
+    services::ExibirMensagem(QStringLiteral("A impressora de etiquetas (") + porta()
+                                 + QStringLiteral(") não responde: ") + motivo
+                                 + QStringLiteral(". A pesagem não foi gravada. Verifique a impressora e confirme "
+                                                  "novamente."),
+                             20);
+    m_core.state().v_erro = true;
+    return false;
+}
+
+void StationLabels::marcaErro()
+{
+    StationState& s = m_core.state();
+    s.v_erro = true;
+    const int modo = m_core.modo();
+    if (m_core.view().checked(ctl::CheckBox2) && (modo == ModoLeitor || modo == ModoLeitorBalanca)
+        && m_core.tipoLeitorTeclado())
+        s.erroUSB = true;
+}
+
+bool StationLabels::layoutAusente(const QString& texto)
+{
+    services::ExibirMensagem(texto, 15);
+    marcaErro();
+    return false;
+}
+
+bool StationLabels::ImprimirEtiquetaDestinoAbate(const Row& destino)
+{
+    const double layout = destino.value(QStringLiteral("LAYOUT")).toDouble();
+    if (layout == 0)
+        return layoutAusente(kSemLayoutDestino);
+    if (destino.value(QStringLiteral("ATIVO")).toInt() == 0)
+        return layoutAusente(layoutInativo(QString::number(layout, 'f', 0)));
+
+    Query registro(kRegistroAbateSql);
+    registro.bind(QStringLiteral("ID_REGISTRO_ABATE"), m_core.state().id_registro_abate).exec();
+    const Row abate = fetchRow(registro);
+    const labels::LayoutParameters parametros{
+        {QStringLiteral("LOTE"), abate.value(QStringLiteral("LOTE_ETIQUETA")).toString()},
+        {QStringLiteral("DATA_PRODUCAO"), m_core.list().data()},
+        {QStringLiteral("DATA_ABATE"), m_core.list().order("DATA_ABATE").toDate()},
+        {QStringLiteral("DIA"), abate.value(QStringLiteral("DIA")).toString()}};
+    m_pendentes.append(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros));
+    return true;
+}
+
+bool StationLabels::ImprimirEtiquetaLinhaProducao()
+{
+    const ListContext& list = m_core.list();
+    const double layout = list.lineValue("ID_LAYOUT_ETQ_ENTRADA_DESOSSA").toDouble();
+    if (layout == 0)
+        return layoutAusente(kSemLayoutLinha);
+    if (list.lineValue("ATIVO").toInt() == 0)
+        return layoutAusente(layoutInativo(list.lineValue("DESCRICAO_LAYOUT").toString()));
+    const labels::LayoutParameters parametros{{QStringLiteral("ID_ORDEM_PRODUCAO"), list.idOrdemProducao()}};
+    m_pendentes.append(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros));
+    return true;
+}
+
+bool StationLabels::enviarPendentes()
+{
+    const QList<QStringList> etiquetas = std::exchange(m_pendentes, {});
+    try {
+        for (const QStringList& linhas : etiquetas)
+            labels::writeLayoutLines(porta(), linhas);
+        return true;
+    } catch (const std::exception& erro) {
+        m_core.TocarSom(1);
+        services::ExibirMensagem(QStringLiteral("A pesagem foi gravada, mas a etiqueta não foi impressa: ")
+                                     + QString::fromUtf8(erro.what())
+                                     + QStringLiteral("\rVerifique a impressora e imprima a segunda via da etiqueta."),
+                                 20);
+        return false;
+    }
+}
+
+} // namespace korva::station

@@ -1,0 +1,48 @@
+#include "station/station_operations.h"
+
+#include "station/confirm.h"
+#include "station/destination_checks.h"
+#include "station/piece_recording.h"
+#include "station/station_core.h"
+#include "station/station_labels.h"
+
+namespace korva::station {
+
+StationOperations::StationOperations() = default;
+StationOperations::~StationOperations() = default;
+
+void StationOperations::attach(StationCore& core)
+{
+    m_destino = std::make_unique<DestinationChecks>(core);
+    m_registros = std::make_unique<PieceRecording>(core, *m_destino);
+    m_etiquetas = std::make_unique<StationLabels>(core);
+    m_confirm = std::make_unique<Confirm>(core, *m_registros, *m_etiquetas);
+
+    DestinationChecks& destino = *m_destino;
+    ConfirmChecks& checks = m_confirm->checks;
+    checks.ValidarRecepcaoMateriaPrima = [&destino](const QString& produto, double ordem, double tabela) {
+        return destino.ValidarRecepcaoMateriaPrima(produto, ordem, tabela);
+    };
+    checks.ValidarExigenciasDestino = [&destino](const QString& lado) { return destino.ValidarExigenciasDestino(lado); };
+    checks.ValidarDataAbateLote = [&destino] { return destino.ValidarDataAbateLote(); };
+    checks.verificaDestino = [&destino] { return destino.destinoOrdemAtual(); };
+    checks.reabrirLoteEntrada = [&destino] { destino.reabrirLoteEntrada(); };
+    m_confirm->liberarResumoLeitura = [&core] {
+        if (core.resumoLeituraAberto && core.esconderResumoLeitura)
+            core.esconderResumoLeitura();
+    };
+}
+
+void StationOperations::B_ConfirmaClick()
+{
+    if (m_confirm)
+        m_confirm->B_ConfirmaClick(false);
+}
+
+void StationOperations::B_ConfirmaClickBalanca()
+{
+    if (m_confirm)
+        m_confirm->B_ConfirmaClick(true);
+}
+
+} // namespace korva::station

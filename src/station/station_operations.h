@@ -1,0 +1,39 @@
+#pragma once
+
+#include "station/later_parts.h"
+
+#include <memory>
+
+namespace korva::station {
+
+class Confirm;
+class DestinationChecks;
+class PieceRecording;
+class StationCore;
+class StationLabels;
+
+// The station's operations over its core: the carcass and destination checks, the confirm with
+// its piece recording and labels. Attached to the core once the core exists.
+class StationOperations : public LaterParts {
+public:
+    StationOperations();
+    ~StationOperations() override;
+
+    void attach(StationCore& core);
+
+    void B_ConfirmaClick() override;
+    void B_ConfirmaClickBalanca() override;
+
+    Confirm& confirm() { return *m_confirm; }
+    DestinationChecks& destino() { return *m_destino; }
+    PieceRecording& registros() { return *m_registros; }
+    StationLabels& etiquetas() { return *m_etiquetas; }
+
+private:
+    std::unique_ptr<DestinationChecks> m_destino;
+    std::unique_ptr<PieceRecording> m_registros;
+    std::unique_ptr<StationLabels> m_etiquetas;
+    std::unique_ptr<Confirm> m_confirm;
+};
+
+} // namespace korva::station

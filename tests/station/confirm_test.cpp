@@ -1,0 +1,277 @@
+#include "db/query.h"
+#include "devices/printer_sink.h"
+#include "entry_list/production_entry_list.h"
+#include "entry_list/station_list_context.h"
+#include "scripted_operator.h"
+#include "station/confirm.h"
+#include "station/controls.h"
+#include "station/station_operations.h"
+#include "station_fixture.h"
+#include "test_database.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace korva;
+using namespace korva::station;
+using korva::test::exec;
+
+namespace {
+
+// A station core with its own operations (confirm, recording, labels) on the demo plant, opened
+// on line 1 and order 3 (product 2002, reference weight 10, limits 80 % and 20 %: 8 to 12 kg).
+struct ConfirmStation {
+    entry_list::ProductionEntryList list;
+    entry_list::StationListContext context{list};
+    ControlRecorder view;
+    ParametersOnlyScaleSide scales;
+    StationOperations operations;
+    StationCore core{context, view, scales, operations};
+
+    ConfirmStation()
+    {
+        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
+        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
+        scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
+        list.open();
+        operations.attach(core);
+        operations.confirm().esperar = [](int) {};
+    }
+
+    bool open(double idOrdem = 3)
+    {
+        for (int i = 0; i < list.linhas().size(); ++i)
+            if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
+                list.selectLinha(i);
+        list.search(QDate::currentDate(), {});
+        if (!list.setCurrentOrder(idOrdem))
+            return false;
+        core.FormCreate();
+        core.FormShow();
+        core.setModo(ModoBalanca);
+        view.setVisible(ctl::Panel_Etiqueta, false);
+        view.setText(ctl::Edit3, QStringLiteral("2002"));
+        view.setEnabled(ctl::B_Confirma, true);
+        return true;
+    }
+
+    // A stable load taken by the scale: the station armed, F5 enabled.
+    void carga(double liquido)
+    {
+        core.state().Peso_Gravar = liquido;
+        core.state().Nova_Pesagem = true;
+        view.setEnabled(ctl::B_Confirma, true);
+    }
+};
+
+int pesagensDaOrdem(int ordem)
+{
+    db::Query q(test::adminConnection(),
+                QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = CAST(:O AS numeric)"));
+    return q.bind(QStringLiteral("O"), ordem).scalar().toInt();
+}
+
+QList<double> pesosDaOrdem(int ordem)
+{
+    db::Query q(test::adminConnection(),
+                QStringLiteral("SELECT peso, numero FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = "
+                               "CAST(:O AS numeric) ORDER BY numero"));
+    q.bind(QStringLiteral("O"), ordem).exec();
+    QList<double> pesos;
+    while (q.next())
+        pesos << q.value(0).toDouble();
+    return pesos;
+}
+
+void limpaPesagens(int ordem)
+{
+    db::Query(test::adminConnection(),
+              QStringLiteral("DELETE FROM korva_pec.registro_capote WHERE id_pesagem_desossa IN (SELECT id_pesagem_desossa "
+                             "FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = CAST(:O AS numeric))"))
+        .bind(QStringLiteral("O"), ordem)
+        .exec();
+    db::Query(test::adminConnection(),
+              QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = CAST(:O AS numeric)"))
+        .bind(QStringLiteral("O"), ordem)
+        .exec();
+}
+
+} // namespace
+
+// Confirming a weighing: the weight limits, the piece split, the transaction, the station's label.
+class ConfirmTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::StationDatabase> m_database;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("ClientName", "DESOSSA01");
+        m_database = std::make_unique<test::StationDatabase>(QStringLiteral("confirm"));
+    }
+    void cleanupTestCase() { m_database.reset(); }
+    void init()
+    {
+        limpaPesagens(3);
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 0"));
+    }
+
+    void piece_weight_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<int>("pecas");
+        QTest::addColumn<double>("peca");
+        QTest::newRow("three pieces of 10 kg") << 10.0 << 3 << 3.333;
+        QTest::newRow("one piece keeps its grams") << 7.999 << 1 << 7.999;
+        QTest::newRow("thirds of half a kilo") << 0.5 << 3 << 0.167;
+        QTest::newRow("no pieces") << 10.0 << 0 << 0.0;
+    }
+    void piece_weight()
+    {
+        QFETCH(double, total);
+        QFETCH(int, pecas);
+        QFETCH(double, peca);
+        QCOMPARE(Confirm::pesoPeca(total, pecas), peca);
+    }
+
+    void weight_limits_data()
+    {
+        QTest::addColumn<double>("peso");
+        QTest::addColumn<int>("gravadas");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("lower bound accepted") << 8.0 << 1 << QString();
+        QTest::newRow("upper bound accepted") << 12.0 << 1 << QString();
+        QTest::newRow("below the minimum") << 7.999 << 0 << QStringLiteral("Peso Inválido !!! 8.00 abaixo do peso mínimo 8.00");
+        QTest::newRow("above the maximum") << 12.001 << 0 << QStringLiteral("Peso Inválido !!! 12.00 acima do peso máximo 12.00");
+    }
+    void weight_limits()
+    {
+        QFETCH(double, peso);
+        QFETCH(int, gravadas);
+        QFETCH(QString, mensagem);
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        station.carga(peso);
+        station.core.later().B_ConfirmaClick();
+
+        QCOMPARE(pesagensDaOrdem(3), gravadas);
+        if (mensagem.isEmpty()) {
+            QVERIFY2(!station.core.state().v_erro, qPrintable(op.texts().join(u'|')));
+            QCOMPARE(pesosDaOrdem(3), QList<double>{peso});
+            QVERIFY(!station.core.state().Nova_Pesagem); // the same load is not recorded twice
+        } else {
+            QVERIFY(op.texts().contains(mensagem));
+            db::Query log(test::adminConnection(),
+                          QStringLiteral("SELECT descricao FROM korva_pec.pesagem_desossa_log ORDER BY "
+                                         "id_pesagem_desossa_log DESC LIMIT 1"));
+            QVERIFY(log.scalar().toString().startsWith(QStringLiteral("PESO INVÁLIDO - ID_PESAGEM: ")));
+        }
+    }
+
+    void same_load_is_recorded_once()
+    {
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        station.carga(10.0);
+        station.core.later().B_ConfirmaClick();
+        // F5 again without the load leaving the scale (the button enabled, as under manual control).
+        station.view.setEnabled(ctl::B_Confirma, true);
+        station.core.later().B_ConfirmaClick();
+        QCOMPARE(pesagensDaOrdem(3), 1);
+        QCOMPARE(station.core.state().vUltimoCodigoBarraConfirmado, station.core.state().CodBarra);
+    }
+
+    void hook_of_three_pieces()
+    {
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        station.view.setChecked(ctl::cbGancheira, true);
+        station.view.setValue(ctl::SpinGancheira, 3);
+        station.carga(10.0);
+        station.core.later().B_ConfirmaClick();
+        // Three weighings, numbered on; the last piece takes the remainder; no limits on a hook.
+        QCOMPARE(pesosDaOrdem(3), (QList<double>{3.333, 3.333, 3.334}));
+        db::Query numeros(test::adminConnection(),
+                          QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero), count(DISTINCT "
+                                         "id_pesagem_desossa) FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3"));
+        numeros.exec();
+        QVERIFY(numeros.next());
+        QCOMPARE(numeros.value(0).toString(), QStringLiteral("1,2,3"));
+        QCOMPARE(numeros.value(1).toInt(), 3);
+    }
+
+    void server_error_cancels_the_whole_confirm()
+    {
+        // The server refuses the third piece: nothing of this confirm stays.
+        exec(QStringLiteral("CREATE FUNCTION korva_pec.recusa_terceira_peca() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN IF NEW.peso = 3.334 THEN RAISE EXCEPTION 'disco cheio'; END IF; RETURN NEW; END $$"));
+        exec(QStringLiteral("CREATE TRIGGER recusa_terceira_peca BEFORE INSERT ON korva_pec.pesagem_desossa "
+                            "FOR EACH ROW EXECUTE FUNCTION korva_pec.recusa_terceira_peca()"));
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        station.view.setChecked(ctl::cbGancheira, true);
+        station.view.setValue(ctl::SpinGancheira, 3);
+        station.carga(10.0);
+        station.core.later().B_ConfirmaClick();
+        exec(QStringLiteral("DROP TRIGGER recusa_terceira_peca ON korva_pec.pesagem_desossa"));
+        exec(QStringLiteral("DROP FUNCTION korva_pec.recusa_terceira_peca()"));
+
+        QCOMPARE(pesagensDaOrdem(3), 0);
+        QCOMPARE(op.lastMessage().title, QStringLiteral(".:: Erro ::."));
+        QVERIFY(op.lastMessage().text.contains(QStringLiteral("disco cheio")));
+        QVERIFY(op.lastMessage().text.endsWith(QStringLiteral("\nProblemas ao confirmar processo. Processo cancelado!")));
+        // The station goes on: the next load is recorded.
+        station.view.setChecked(ctl::cbGancheira, false);
+        station.carga(10.0);
+        op.clear();
+        station.core.later().B_ConfirmaClick();
+        QVERIFY2(pesagensDaOrdem(3) == 1, qPrintable(op.texts().join(u'|')));
+    }
+
+    void label_reaches_the_printer_after_the_commit()
+    {
+        QTemporaryDir pasta;
+        devices::PrinterSink impressora(pasta.path());
+        QVERIFY(impressora.listen(QHostAddress::LocalHost, 0));
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 1 WHERE id_linha_producao = 1"));
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        station.core.state().portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.port());
+        station.carga(10.0);
+        station.core.later().B_ConfirmaClick();
+        QCOMPARE(pesagensDaOrdem(3), 1);
+        QTRY_COMPARE(QDir(pasta.path()).entryList(QDir::Files).size(), 1);
+        QFile job(pasta.filePath(QDir(pasta.path()).entryList(QDir::Files).first()));
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        QVERIFY(job.readAll().contains("0000000003")); // the order's number in the label
+    }
+
+    void printer_not_answering_writes_nothing()
+    {
+        QTcpServer fechado;
+        QVERIFY(fechado.listen(QHostAddress::LocalHost, 0));
+        const quint16 porta = fechado.serverPort();
+        fechado.close();
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 1 WHERE id_linha_producao = 1"));
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        station.core.state().portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(porta);
+        station.carga(10.0);
+        station.core.later().B_ConfirmaClick();
+        QCOMPARE(pesagensDaOrdem(3), 0);
+        QVERIFY(op.texts().join(u'|').contains(QStringLiteral("não responde")));
+        QVERIFY(station.core.state().Nova_Pesagem); // the load can still be recorded once the printer is back
+    }
+};
+
+KORVA_TEST(ConfirmTest)
+#include "confirm_test.moc"
