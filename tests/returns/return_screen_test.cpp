@@ -1,0 +1,157 @@
+#include "db/transaction.h"
+#include "devices/parametrizacao_periferico.h"
+#include "returns/tf_pesagem_desossa_retorno.h"
+#include "returns/tf_pesagem_desossa_retorno_estorno.h"
+#include "returns_fixture.h"
+#include "scripted_operator.h"
+#include "tcp_scale.h"
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using namespace korva;
+using returns::TF_PesagemDesossaRetorno;
+
+namespace {
+
+// Runs `step` once a modal window of type T is up and active, from inside its exec().
+template <typename T>
+void whenActive(std::function<void(T&)> step)
+{
+    auto* poll = new QTimer(qApp);
+    auto* tries = new int(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, step] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (window && window->isVisible() && QApplication::activeWindow() != window)
+            window->activateWindow();
+        if (window && window->isVisible() && QApplication::activeWindow() == window) {
+            poll->stop();
+            poll->deleteLater();
+            delete tries;
+            step(*window);
+            if (window->isVisible())
+                window->reject();
+        } else if (++*tries > 500) {
+            poll->stop();
+            poll->deleteLater();
+            delete tries;
+            QTest::qFail("the modal window did not come up", __FILE__, __LINE__);
+        }
+    });
+    poll->start(20);
+}
+
+int returnsOf(double idLoteEntrada)
+{
+    db::Query query(QStringLiteral("SELECT count(*) FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = :id"));
+    query.bind(QStringLiteral("id"), idLoteEntrada);
+    return query.scalar().toInt();
+}
+
+} // namespace
+
+// The return screen as the operator meets it: opened modally, a TCP scale on loopback, labels typed.
+class ReturnScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::ReturnsDatabase> m_db;
+    test::ReturnListDouble m_list;
+
+    devices::TParametrizacaoPeriferico parametros(quint16 porta) const
+    {
+        devices::TParametrizacaoPeriferico p;
+        devices::CarregarParametrizacaoPeriferico(1, QStringLiteral("DESOSSA01"), 0, p);
+        p.balancaComunicacao = QStringLiteral("I");
+        p.balancaIP = QStringLiteral("127.0.0.1");
+        p.balancaIpPorta = porta;
+        p.TipoLeitor = QStringLiteral("L");
+        p.TempoEspera = 0;
+        return p;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_db = std::make_unique<test::ReturnsDatabase>(); }
+    void cleanupTestCase() { m_db.reset(); }
+    void init() { QVERIFY(m_list.setCurrentOrder(1)); }
+
+    void a_return_weighed_on_the_scale_is_recorded_labelled_and_reversed()
+    {
+        test::TcpScale scale;
+        QVERIFY(scale.server.isListening());
+        test::ScriptedOperator scripted;
+        db::Transaction undo(db::database()); // the screen's writes join it and are undone
+        TF_PesagemDesossaRetorno screen(m_list, parametros(scale.server.serverPort()), 0.5,
+                                        QStringLiteral("tcp://127.0.0.1:9100"));
+        QList<returns::ReturnLabelRequest> labels;
+        screen.gerarEtiqueta() = [&](const returns::ReturnLabelRequest& request) { labels.append(request); };
+        bool reached = false;
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            QCOMPARE(form.btnAbrirPesagem->text(), QStringLiteral("F1-&Abrir Pesagem"));
+            QVERIFY(form.lblPesagemDesativada->isVisible());
+            QVERIFY(form.chkManual->isChecked());
+            QTest::keyClick(&form, Qt::Key_F1);
+            QCOMPARE(form.btnAbrirPesagem->text(), QStringLiteral("F1-E&ncerrar Pesagem"));
+            QCOMPARE(form.edtProduto->text(), QStringLiteral("1001"));
+            QCOMPARE(form.lblDescricaoProduto->text(), QStringLiteral("TRASEIRO BOVINO RESFRIADO"));
+            form.edtManualID->setFocus();
+            QTest::keyClicks(form.edtManualID, QStringLiteral("00000011"));
+            QTest::keyClick(form.edtManualID, Qt::Key_Return);
+            QCOMPARE(form.lblPesoEtiqueta->text(), QStringLiteral("80.500"));
+            QVERIFY(form.core().Pesando);
+            QTRY_VERIFY_WITH_TIMEOUT(scale.connected() == 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(form.lblPesoBruto->text(), QStringLiteral("0.000"), 5000); // unloaded
+            scale.simulator.apply(QStringLiteral("load 12.75"));
+            QTRY_VERIFY_WITH_TIMEOUT(form.btnConfirma->isEnabled(), 5000);
+            QCOMPARE(form.lblPesoLiquido->text(), QStringLiteral("12.250"));
+            QTest::keyClick(&form, Qt::Key_F5);
+            QCOMPARE(form.lblMensagem->text(),
+                     QStringLiteral("Etiqueta : 00000011. Peso Liquido: 12.25, Gravada com Sucesso"));
+            QVERIFY(!form.btnConfirma->isEnabled());
+            QCOMPARE(form.grdRetornos->model()->rowCount(), 2);
+            QCOMPARE(form.grdRetornos->model()->index(0, 4).data().toString(), QStringLiteral("12.250"));
+
+            // Ctrl+F2: the reversal dialog, F5 there reverses the newest return.
+            whenActive<returns::TF_PesagemDesossaRetornoEstorno>([&](returns::TF_PesagemDesossaRetornoEstorno& dialog) {
+                QCOMPARE(dialog.lblPeso->text(), QStringLiteral("12.250"));
+                QTest::keyClick(&dialog, Qt::Key_F5);
+            });
+            QTest::keyClick(&form, Qt::Key_F2, Qt::ControlModifier);
+            QCOMPARE(form.grdRetornos->model()->rowCount(), 1);
+            QCOMPARE(form.btnAbrirPesagem->text(), QStringLiteral("F1-E&ncerrar Pesagem")); // reopened
+            reached = true;
+        });
+        screen.exec();
+        QVERIFY(reached);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().portaImpressora, QStringLiteral("tcp://127.0.0.1:9100"));
+        QCOMPARE(returnsOf(11), 1);
+        QCOMPARE(scripted.texts(), QStringList{QStringLiteral("Estorno realizado com sucesso!")});
+    }
+
+    void reversal_without_returns_says_so()
+    {
+        QVERIFY(m_list.setCurrentOrder(2)); // nothing returned under this order
+        test::ScriptedOperator scripted;
+        devices::TParametrizacaoPeriferico p;
+        p.TerminalSemPortaSerial = 1;
+        p.TipoLeitor = QStringLiteral("L");
+        TF_PesagemDesossaRetorno screen(m_list, p, 0, {});
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            QTest::keyClick(&form, Qt::Key_F2, Qt::ControlModifier);
+            QTest::keyClick(&form, Qt::Key_F10);
+        });
+        screen.exec();
+        QCOMPARE(scripted.texts(), (QStringList{QStringLiteral("ATENÇÃO! Não existe(m) pesagem(s) para esta operação."),
+                                                QStringLiteral("ATENÇÃO! Não existe(m) pesagem(s) para esta operação.")}));
+    }
+};
+
+KORVA_TEST(ReturnScreenTest)
+#include "return_screen_test.moc"
