@@ -60,6 +60,12 @@ public:
 
     // The traceability label in CodBarra (R + slaughter record + side + piece type).
     void LerEtiquetaRastreabilidade();
+    // The slaughter record (Q_RegistroAbate) of a carcass weighing, else of the box's quartering,
+    // with the carcass origin for the side letter ("A", "B"); empty when none.
+    Row registroAbateDaCaixa(double idCarcacaPesagem, const QVariant& idLoteEntrada, const QString& lado = {}) const
+    {
+        return registroAbate(idCarcacaPesagem, idLoteEntrada, lado);
+    }
     // Boxes of the quartering of a carcass piece (and of the label's own box number).
     QList<Row> Q_RegistroQuarteio(double idRegistroAbate, int tipoPeca, int banda, const QString& numeroCaixa) const;
 
