@@ -14,8 +14,8 @@
 
 namespace korva::test {
 
-// A stand-in for the default print queue's program: stores what it is given on its standard
-// input in "<script>.out" and ends with the code in "<script>.code" (0 when absent).
+// A stand-in for the default print queue's program: stores each job it is given on its standard
+// input as "<script>.job-N" and ends with the code in "<script>.code" (0 when absent).
 class FakePrintQueue {
 public:
     FakePrintQueue()
@@ -24,7 +24,8 @@ public:
         m_script = m_folder.filePath(QStringLiteral("lp"));
         QFile script(m_script);
         if (script.open(QIODevice::WriteOnly)) {
-            script.write("#!/bin/sh\ncat > \"$0.out\"\n[ -f \"$0.code\" ] && exit $(cat \"$0.code\")\nexit 0\n");
+            script.write("#!/bin/sh\nn=$(ls \"$0\".job-* 2>/dev/null | wc -l)\ncat > \"$0.job-$n\"\n"
+                         "[ -f \"$0.code\" ] && exit $(cat \"$0.code\")\nexit 0\n");
             script.close();
         }
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -43,10 +44,13 @@ public:
         if (file.open(QIODevice::WriteOnly))
             file.write(QByteArray::number(code));
     }
-    QString printedPath() const { return m_script + QStringLiteral(".out"); }
-    QByteArray printed() const
+    int jobs() const
     {
-        QFile file(printedPath());
+        return int(QDir(m_folder.path()).entryList({QStringLiteral("lp.job-*")}, QDir::Files).size());
+    }
+    QByteArray printed(int job = 0) const
+    {
+        QFile file(m_script + QStringLiteral(".job-%1").arg(job));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

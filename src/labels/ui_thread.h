@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace korva::labels {
+
+// Runs the step on the application's user-interface thread and returns when it has run; on that
+// thread itself it simply runs.
+void runOnUiThread(const std::function<void()>& step);
+
+// The standard message (text, font size, error sound) shown from any thread: the calling thread
+// waits until the operator closes it.
+void mensagemSincronizada(const QString& texto, int tamanhoFonte, bool somErro);
+
+} // namespace korva::labels
