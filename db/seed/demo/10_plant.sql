@@ -131,7 +131,7 @@ INSERT INTO korva_pcp.linha_producao (id_linha_producao, codigo_empresa, descric
     codigo_almoxarifado_producao, id_endereco_almoxarifado, forma_entrada_padrao, codigo_fabrica,
     utiliza_retorno_materia_prima, tp_mov_entrada_retorno_des, especie_relacionada, possui_etapas_producao,
     localiza_op_said_prod_codbarra, id_layout_etq_entrada_desossa, exibir_qntd_prog_ent_prod)
-VALUES (1, 1, 'DESOSSA BOVINOS', 1, 'D', 20, 201, 'A', '001', 1, 110, 'RET', 0, 0, 2, 1),
+VALUES (1, 1, 'DESOSSA BOVINOS', 1, 'D', 20, 201, 'A', '001', 1, 110, 'RET', 0, 1, 2, 1),
        (2, 1, 'TENDAL', 1, 'T', 20, 202, 'B', '002', 0, 110, 'RET', 0, 0, 2, 1),
        (3, 1, 'INDUSTRIALIZADOS', 1, 'I', 20, 202, 'M', '003', 0, 110, 'RET', 1, 0, 2, 1),
        (4, 1, 'REPROCESSO E COMPOSIÇÃO', 1, 'M', 20, 202, 'L', '004', 0, 110, 'RET', 0, 0, 2, 1);
