@@ -1,5 +1,6 @@
 #include "entry_list/station_opening.h"
 
+#include "entry_list/raw_material_return.h"
 #include "entry_list/station_list_context.h"
 #include "entry_list/tf_pesagem_desossa.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
@@ -10,6 +11,7 @@ void abrirEstacao(TF_PesagemDesossa& list)
 {
     StationListContext context(list.list());
     station::TF_PesagemDesossaDetalhe station(context, nullptr, list.paradaProducao(), &list);
+    ligarRetornoMateriaPrima(station, context);
     station.exec();
 }
 
