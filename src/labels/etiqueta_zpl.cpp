@@ -84,8 +84,9 @@ QString resolucaoDaEstacao(const QSqlDatabase& connection)
     return resolucao.isNull() ? QStringLiteral("1") : resolucao.toString().trimmed();
 }
 
-// The value converted to the parameter's type; nullopt when it does not convert.
-std::optional<QVariant> typed(const TParametrosEtiqueta& parametro)
+} // namespace
+
+std::optional<QVariant> valorTipado(const TParametrosEtiqueta& parametro)
 {
     const QVariant& valor = parametro.valor;
     auto convert = [&](QMetaType type) -> std::optional<QVariant> {
@@ -111,7 +112,12 @@ std::optional<QVariant> typed(const TParametrosEtiqueta& parametro)
     return std::nullopt;
 }
 
-} // namespace
+QString mensagemParametroInvalido(const TParametrosEtiqueta& parametro)
+{
+    return QStringLiteral("Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3")
+        .arg(parametro.nome, parametro.valor.toString())
+        .arg(int(parametro.tipoDados));
+}
 
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta,
                          const QString& sqlAlternativo, const QString& resolucao, double idLayout,
@@ -146,11 +152,9 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
             throw db::DbError(QStringLiteral("Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto "
                                              "na Rotina de Impressão")
                                   .arg(placeholder, id));
-        const std::optional<QVariant> value = typed(*parametro);
+        const std::optional<QVariant> value = valorTipado(*parametro);
         if (!value)
-            throw db::DbError(QStringLiteral("Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3")
-                                  .arg(parametro->nome, parametro->valor.toString())
-                                  .arg(int(parametro->tipoDados)));
+            throw db::DbError(mensagemParametroInvalido(*parametro));
         rows.bind(placeholder, *value);
     }
     rows.exec();

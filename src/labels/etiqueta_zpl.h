@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace korva::labels {
 
@@ -31,6 +32,13 @@ public:
 private:
     QList<TParametrosEtiqueta> m_items;
 };
+
+// The parameter's value converted to its data type (a null of that type when null); nullopt when
+// it does not convert.
+std::optional<QVariant> valorTipado(const TParametrosEtiqueta& parametro);
+
+// "Atenção Problemas no parâmetro " + name + " com valor " + value + " e tipo de dados " + type
+QString mensagemParametroInvalido(const TParametrosEtiqueta& parametro);
 
 // A column's value as the label prints it: dates and numbers in the process's formats.
 QString textoDoCampo(const QVariant& value);

@@ -337,36 +337,50 @@ QString layoutStatement(const QSqlDatabase& connection, double idLayoutExp)
 
 } // namespace
 
+LayoutColumns statementColumns(const QSqlDatabase& connection, const QString& statement,
+                               const QList<BoundParameter>& bindings)
+{
+    db::Query shape(connection, QStringLiteral("SELECT * FROM ") + subquery(statement) + QStringLiteral(" LIMIT 0"));
+    bindAll(shape, bindings);
+    shape.exec();
+    return layoutColumnsOf(shape.record());
+}
+
+LayoutResult runWrapped(const QSqlDatabase& connection, const QString& selectList, const QString& statement,
+                        const QList<BoundParameter>& bindings)
+{
+    db::Query query(connection, wrapLayoutStatement(selectList, statement));
+    bindAll(query, bindings);
+    query.exec();
+    LayoutResult result;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        result.names << record.fieldName(i);
+    while (query.next()) {
+        QVariantList values;
+        for (int i = 0; i < record.count(); ++i)
+            values << query.value(i);
+        result.rows << values;
+    }
+    return result;
+}
+
 QStringList layoutLines(const QString& connectionName, double idLayoutExp, const LayoutParameters& parameters)
 {
     const QSqlDatabase connection = layoutConnection(connectionName);
     const QString statement = layoutStatement(connection, idLayoutExp);
     const QList<BoundParameter> bindings = bindingsFor(statement, parameters, idLayoutExp);
-
     // Only the result's columns are wanted here: their names and types.
-    db::Query shape(connection, QStringLiteral("SELECT * FROM ") + subquery(statement) + QStringLiteral(" LIMIT 0"));
-    bindAll(shape, bindings);
-    shape.exec();
-    const LayoutColumns columns = layoutColumnsOf(shape.record());
+    const LayoutColumns columns = statementColumns(connection, statement, bindings);
 
     QString selectList;
     for (const CampoLayout& campo : camposDoLayout(connection, idLayoutExp))
         selectList += AdicionarCampoLayout(campo, columns, selectList.isEmpty());
 
-    db::Query lines(connection, wrapLayoutStatement(selectList, statement));
-    bindAll(lines, bindings);
-    lines.exec();
+    const LayoutResult result = runWrapped(connection, selectList, statement, bindings);
     QStringList output;
-    const QSqlRecord record = lines.record();
-    QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
-    while (lines.next()) {
-        QVariantList values;
-        for (int i = 0; i < record.count(); ++i)
-            values << lines.value(i);
-        output << rowLines(names, values);
-    }
+    for (const QVariantList& values : result.rows)
+        output << rowLines(result.names, values);
     return output;
 }
 

@@ -79,6 +79,19 @@ struct BoundParameter {
 };
 QList<BoundParameter> bindingsFor(const QString& sql, const LayoutParameters& parameters, double idLayoutExp);
 
+// The columns of a data statement, from running it for no rows.
+LayoutColumns statementColumns(const QSqlDatabase& connection, const QString& statement,
+                               const QList<BoundParameter>& bindings);
+
+// The whole result of a field list wrapped around its data statement, read before anything else
+// runs on the connection.
+struct LayoutResult {
+    QStringList names;
+    QList<QVariantList> rows;
+};
+LayoutResult runWrapped(const QSqlDatabase& connection, const QString& selectList, const QString& statement,
+                        const QList<BoundParameter>& bindings);
+
 // The connection behind a name: a bound database name ("Data_Base") or a Qt connection name.
 QSqlDatabase layoutConnection(const QString& connectionName);
 
