@@ -88,6 +88,23 @@ private Q_SLOTS:
         QCOMPARE(recordedRows(), 0);
     }
 
+    void a_lost_session_shows_the_posting_error_with_the_loss()
+    {
+        test::ScriptedOperator scripted;
+        m_session->terminateSession();
+        const QString message = QStringLiteral("ORA-20001: CTB_ONLINE falha no lote 9");
+        services::handleApplicationException(nullptr, message);
+        QCOMPARE(scripted.messages().size(), 1);
+        QCOMPARE(scripted.lastMessage().kind, platform::MessageKind::ErrorDialog);
+        QVERIFY(scripted.lastMessage().technicalText.startsWith(message));
+        QVERIFY(scripted.lastMessage().technicalText.size() > message.size()); // the run's failure beside it
+        // The session is opened again on the next use and the run works.
+        int shown = 0;
+        TF_ProcessarContabilizacaoInconsistencia::Executar(message, [&](TF_ProcessarContabilizacaoInconsistencia&) { ++shown; });
+        QCOMPARE(shown, 1);
+        QCOMPARE(recordedRows(), 0);
+    }
+
     void no_inconsistency_shows_no_form()
     {
         m_session->admin(QStringLiteral("UPDATE korva_fis.contabilizacao_pendente SET resolvida = 1"));
