@@ -131,6 +131,21 @@ LabelReading::LabelReading(StationCore& core, DestinationChecks& checks) : m_cor
     m_checks.lerEtiquetaCaixa = [this] { LerEtiquetaCaixa(); };
 }
 
+template <typename F>
+void LabelReading::semParadaSilenciosa(F&& operacao)
+{
+    struct Nivel {
+        int& profundidade;
+        ~Nivel() { --profundidade; }
+    } nivel{++m_profundidade};
+    if (m_profundidade > 1)
+        return operacao();
+    try {
+        operacao();
+    } catch (const ParadaSilenciosa&) {
+    }
+}
+
 bool LabelReading::modoLeitura() const
 {
     const int modo = m_core.modo();
@@ -217,10 +232,7 @@ void LabelReading::DataPacketLeitorPacket(const QString& Str)
                 descartar(false);
         }
     } nulos(descartarNulosLeitor);
-    try {
-        entradaEtiqueta(Str);
-    } catch (const ParadaSilenciosa&) {
-    }
+    semParadaSilenciosa([&] { entradaEtiqueta(Str); });
 }
 
 void LabelReading::entradaEtiqueta(const QString& Str)
@@ -240,7 +252,7 @@ void LabelReading::entradaEtiqueta(const QString& Str)
                    && v.canFocus(ctl::Edit3)) {
             outraEtiqueta();
         }
-        ProcessarLeitura();
+        processarLeitura();
         const bool digitada = v.checked(ctl::CheckBox2);
         if (!digitada && m_core.modo() != ModoLeitor && v.canFocus(ctl::Edit2))
             v.focus(ctl::Edit2);
@@ -364,6 +376,11 @@ void LabelReading::Edit6Exit()
 
 void LabelReading::ProcessarLeitura()
 {
+    semParadaSilenciosa([this] { processarLeitura(); });
+}
+
+void LabelReading::processarLeitura()
+{
     StationState& s = m_core.state();
     ControlView& v = m_core.view();
     s.banda = 0;
@@ -372,7 +389,7 @@ void LabelReading::ProcessarLeitura()
         m_core.resumoLeituraAberto = false;
         resumoLeituraCancelado = false;
     }
-    if (!s.CodBarra.isEmpty() && !s.v_erro) {
+    if (!s.CodBarra.isEmpty()) {
         const Row ordem = ordemAtual();
         if (ordem.value(QStringLiteral("IGNORA_LEITURA_ETIQUETA")).toInt() == 1) {
             m_core.TocarSom(1);
@@ -406,11 +423,12 @@ void LabelReading::ProcessarLeitura()
         m_checks.fecharLoteEntrada();
         const QString& etiqueta = s.CodBarra;
         if (etiqueta.startsWith(u'G')) {
-            if (m_core.modo() != ModoLeitor)
+            if (m_core.modo() != ModoLeitor) {
                 recusaEntrada(QStringLiteral("É Necessário informar a Forma de Entrada Leitor para a leitura de Etiqueta "
                                              "de Gancheira! "),
                               20);
-            else
+                s.v_erro = true;
+            } else
                 lerGancheira();
         } else if (etiqueta.startsWith(u'P')) {
             s.vLendoPallet = true;
@@ -475,7 +493,9 @@ void LabelReading::lerGancheira()
         for (const Row& caixa : numeros) {
             s.CodBarra = caixa.value(QStringLiteral("NUMERO_CAIXA")).toString();
             v.setText(ctl::Edit6, s.CodBarra);
-            LerEtiquetaCaixa();
+            // A box skipped by its own refusal does not carry that refusal to the next box.
+            s.v_erro = false;
+            processaCaixa(true);
             if (s.erroEtqGancheira)
                 break;
         }
@@ -696,12 +716,12 @@ void LabelReading::despachaVersao2()
 
 void LabelReading::LerEtiquetaCaixa()
 {
-    processaCaixa(true);
+    semParadaSilenciosa([this] { processaCaixa(true); });
 }
 
 void LabelReading::validarEtiqueta()
 {
-    processaCaixa(false);
+    semParadaSilenciosa([this] { processaCaixa(false); });
 }
 
 void LabelReading::processaCaixa(bool completo)
@@ -875,8 +895,7 @@ bool LabelReading::validaCaixa(bool completo)
         s.v_erro = true;
         return false;
     }
-    aplicaRegistroAbate();
-    return !s.v_erro;
+    return aplicaRegistroAbate();
 }
 
 bool LabelReading::validaMateriaPrimaVersao2()
@@ -909,7 +928,7 @@ bool LabelReading::validaMateriaPrimaVersao2()
     return true;
 }
 
-void LabelReading::aplicaRegistroAbate()
+bool LabelReading::aplicaRegistroAbate()
 {
     StationState& s = m_core.state();
     const Row& caixa = m_checks.loteEntrada();
@@ -920,7 +939,8 @@ void LabelReading::aplicaRegistroAbate()
     if (rastreada)
         s.id_carcaca_pesagem = 1;
     if (s.id_carcaca_pesagem == 0)
-        return;
+        return true;
+    bool aceito = true;
     const Row registro = m_checks.registroAbateDaCaixa(s.id_carcaca_pesagem,
                                                        rastreada ? caixa.value(QStringLiteral("ID_LOTE_ENTRADA"))
                                                                  : QVariant());
@@ -931,13 +951,16 @@ void LabelReading::aplicaRegistroAbate()
         s.maximoMesesCronologia = registro.value(QStringLiteral("IDADE_MAXIMA")).toDouble();
         const QDate dataLista = m_core.list().order("DATA_ABATE").toDate();
         const QDate dataRegistro = registro.value(QStringLiteral("DATA_ABATE")).toDate();
-        if (dataLista.isValid() && dataRegistro.isValid() && m_checks.regraDataAbateAplica() && dataLista != dataRegistro)
+        if (dataLista.isValid() && dataRegistro.isValid() && m_checks.regraDataAbateAplica() && dataLista != dataRegistro) {
             m_checks.recusaPadrao(QStringLiteral("Data de Abate lido(") + data(dataRegistro)
                                       + QStringLiteral(") diferente da Matéria-Prima Informada na OP!"),
                                   15, true, true);
+            aceito = false;
+        }
     }
     if (rastreada)
         s.id_carcaca_pesagem = 0;
+    return aceito;
 }
 
 void LabelReading::entregaCaixa(bool completo)

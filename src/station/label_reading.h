@@ -65,6 +65,10 @@ public:
 
 private:
     struct ParadaSilenciosa {};
+    // Runs a public operation; the outermost one ends a silent stop, nested ones pass it on.
+    template <typename F>
+    void semParadaSilenciosa(F&& operacao);
+    int m_profundidade = 0;
 
     void entradaEtiqueta(const QString& Str);
     void etiquetaRastreabilidade();
@@ -80,9 +84,10 @@ private:
     void despachaVersao2();
     void recusaProdutoDiferente();
     void processaCaixa(bool completo);
+    void processarLeitura();
     bool validaCaixa(bool completo);
     bool validaMateriaPrimaVersao2();
-    void aplicaRegistroAbate();
+    bool aplicaRegistroAbate();
     void entregaCaixa(bool completo);
     void abreAoFinal();
     Row ordemAtual() const;
