@@ -296,7 +296,7 @@ ReturnLabelRequest ReturnWeighing::pedidoEtiqueta(const QString& numeroCaixa) co
     request.qtdEtiquetas = 1;
     request.numeroCaixa = numeroCaixa;
     request.portaImpressora = portaImpressora.trimmed();
-    request.idLayoutImpressao = m_etiqueta.value(QStringLiteral("ID_LAYOUT_EXP"));
+    request.idLayoutImpressao = m_etiqueta.value(QStringLiteral("ID_LAYOUT_EXP")).toDouble();
     const QVariant idioma = m_etiqueta.value(QStringLiteral("ID_IDIOMA"));
     request.idIdioma = idioma.isNull() ? m_etiqueta.value(QStringLiteral("ID_IDIOMA_PCP")) : idioma;
     return request;

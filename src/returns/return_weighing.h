@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/t_etiqueta.h"
 #include "station/list_context.h"
 
 #include <QList>
@@ -13,20 +14,7 @@ namespace korva::returns {
 using station::Row;
 
 // What the return screen asks the label generator to print for a new box.
-struct ReturnLabelRequest {
-    bool imprimeTesteira = false;
-    bool seta2ViaImpressa = false;
-    QString nomeTerminal;
-    int qtdEtiquetas = 1;
-    QString numeroCaixa;
-    QString portaImpressora;
-    QVariant idLayoutImpressao;
-    QVariant idIdioma;
-    QVariant idMotivoSegundaVia;
-    QVariant idLoteEntrada;
-    QVariant codigoEmpresa;
-    int idLinhaProducao = 0;
-};
+using ReturnLabelRequest = labels::TEtiqueta;
 
 // A typed label shorter than 16 characters brought to 16, unless it is "PA" or the barcode layout
 // of its length has exactly as many digits: "R" and zeros before a text that begins with neither
@@ -99,7 +87,7 @@ public:
     QString lblMensagem;
     QString portaImpressora;
 
-    // Where the new box's label goes (the label generator); nothing is printed while unset.
+    // Where the new box's label goes; the screen hands it to the label generator.
     std::function<void(const ReturnLabelRequest&)> gerarEtiqueta;
     // Sends the capture protocol's read command to the scale.
     std::function<void()> solicitarPeso;

@@ -5,6 +5,7 @@
 #include "db/query.h"
 #include "devices/rotinas.h"
 #include "devices/weight_acquisition.h"
+#include "labels/t_gera_etiqueta_testeira.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
@@ -108,6 +109,7 @@ TF_PesagemDesossaRetorno::TF_PesagemDesossaRetorno(station::ListContext& list,
     connect(&ComDataPacketLeitor, &devices::PacketReader::packet, this,
             services::guarded(this, [this](const QString& text) { ComDataPacketLeitorPacket(text); }));
     m_core.retornoGravado = [this] { abreRetornos(); };
+    m_core.gerarEtiqueta = [](const ReturnLabelRequest& etiqueta) { labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta); };
     m_core.solicitarPeso = [this] {
         if (m_portaBalanca.isConnected())
             m_portaBalanca.write(QByteArray(1, char(m_parametros.ComandoLeituraPrix)));

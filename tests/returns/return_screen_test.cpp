@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -133,6 +134,38 @@ private Q_SLOTS:
         QCOMPARE(labels.first().portaImpressora, QStringLiteral("tcp://127.0.0.1:9100"));
         QCOMPARE(returnsOf(11), 1);
         QCOMPARE(scripted.texts(), QStringList{QStringLiteral("Estorno realizado com sucesso!")});
+    }
+
+    void the_new_box_label_goes_to_the_printer_once_recorded()
+    {
+        test::TcpScale scale;
+        QVERIFY(scale.server.isListening());
+        test::ScriptedOperator scripted;
+        m_db->admin(QStringLiteral("UPDATE korva_ven.produto SET imprimir_etiqueta_producao = 1 WHERE codigo_produto = 1001"));
+        QTemporaryDir folder;
+        const QString printer = folder.filePath(QStringLiteral("zebra.prn"));
+        TF_PesagemDesossaRetorno screen(m_list, parametros(scale.server.serverPort()), 0, printer);
+        QString numero;
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            QTest::keyClick(&form, Qt::Key_F1);
+            form.chkPesagemAuto->setChecked(true);
+            form.edtManualID->setFocus();
+            QTest::keyClicks(form.edtManualID, QStringLiteral("00000011"));
+            QTest::keyClick(form.edtManualID, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(scale.connected() == 1, 5000);
+            scale.simulator.apply(QStringLiteral("load 2.5"));
+            // Automatic weighing: the stable load confirms by itself.
+            QTRY_VERIFY_WITH_TIMEOUT(form.grdRetornos->model()->rowCount() == 2, 5000);
+            numero = form.grdRetornos->model()->index(0, 0).data().toString();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(printer), 10000);
+        });
+        screen.exec();
+        QFile file(printer);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString zpl = QString::fromUtf8(file.readAll());
+        QVERIFY2(zpl.contains(QStringLiteral("^FD") + numero + QStringLiteral("^FS")), qPrintable(zpl));
+        QVERIFY(zpl.contains(QStringLiteral("Peso: 2.500 kg")));
+        QVERIFY2(scripted.texts().isEmpty(), qPrintable(scripted.texts().join(u'|')));
     }
 
     void reversal_without_returns_says_so()

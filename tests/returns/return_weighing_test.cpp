@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(numero.size(), 8); // the company's format "00000000"
         QCOMPARE(labels.first().numeroCaixa, numero);
         QCOMPARE(labels.first().portaImpressora, QStringLiteral("tcp://127.0.0.1:9100"));
-        QCOMPARE(labels.first().idLayoutImpressao.toInt(), 1);
+        QCOMPARE(labels.first().idLayoutImpressao, 1.0);
         QCOMPARE(labels.first().idIdioma.toInt(), 1);
         QCOMPARE(box.value(1).toDouble(), 12.25);
         QCOMPARE(box.value(2).toDouble(), 3.0);
