@@ -775,8 +775,8 @@ void DestinationChecks::SelecionarOrdemPorCarcaca(double sequencial_produto, dou
     StationState& s = m_core.state();
     if (list.order("LOTE_ABATE_ETIQUETA").toInt() == 0 || !regraDataAbateAplica())
         return;
-    Query registro(QStringLiteral(" select /*PRG #5107*/ r.data_abate, to_char(la.numero_lote) numero_lote, "
-                                  "to_char(la.sequencia) sequencia from KORVA_PEC.REGISTRO_ABATE r "
+    Query registro(QStringLiteral(" select /*PRG #5107*/ r.data_abate, la.numero_lote::text numero_lote, "
+                                  "la.sequencia::text sequencia from KORVA_PEC.REGISTRO_ABATE r "
                                   "left join KORVA_PEC.LOTE_ABATE la on la.id_lote_abate = r.id_lote_abate "
                                   "where r.id_registro_abate = CAST(:ID_REGISTRO_ABATE AS numeric)"));
     registro.bind(QStringLiteral("ID_REGISTRO_ABATE"), id_registro_abate);

@@ -311,7 +311,11 @@ void LabelReading::etiquetaRastreabilidade()
     const DestinationChecks::Rastreabilidade r = DestinationChecks::decodificaRastreabilidade(s.CodBarra);
     const QVariant sequencial = caixa.isEmpty() ? automatico.value(QStringLiteral("SEQUENCIAL_PRODUTO"))
                                                 : caixa.value(QStringLiteral("SEQUENCIAL_PRODUTO"));
+    s.v_erro = false;
     m_checks.SelecionarOrdemPorCarcaca(sequencial.toDouble(), r.registroValido ? r.idRegistroAbate : 0);
+    // A carcass refused for the order's slaughter lot or date is not read any further.
+    if (s.v_erro)
+        throw ParadaSilenciosa{};
     if (!v.text(ctl::Edit6).isEmpty() && m_checks.ValidarProcedencia()) {
         v.setText(ctl::Edit6, QString());
         throw ParadaSilenciosa{};
@@ -644,8 +648,9 @@ void LabelReading::despachaVersao1()
     if (m_checks.caixaEncontrada() && texto(caixa.value(QStringLiteral("CODIGO_PRODUTO"))) != produto
         && m_core.list().parametro("RECLAS_PRODUTOS_ENTR_DESOSSA") == 0)
         recusaProdutoDiferente();
+    // The side as a digit or as its letter, the way the traceability processing reads it.
     const QChar lado = caractere(s.CodBarra, 15);
-    if (rastreabilidade(s.CodBarra) && (lado == u'1' || lado == u'2'))
+    if (rastreabilidade(s.CodBarra) && (lado == u'1' || lado == u'2' || lado == u'A' || lado == u'B'))
         m_checks.LerEtiquetaRastreabilidade();
     else
         LerEtiquetaCaixa();

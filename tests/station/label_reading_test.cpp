@@ -98,7 +98,8 @@ private Q_SLOTS:
             "(9501, '00009501', 1, 80.5, current_date - 1, current_date + 5, 10, 1), "
             "(9502, '00009502', 1, 80.5, current_date - 1, current_date + 5, 10, 1), "
             "(9503, '00009503', 1, 0, current_date - 1, current_date + 5, 10, 1), "
-            "(9505, 'R00000000000031', 1, 80, current_date - 1, current_date + 5, 10, 1)"));
+            "(9505, 'R00000000000031', 1, 80, current_date - 1, current_date + 5, 10, 1), "
+            "(9506, 'R0000000000004A1', 1, 80, current_date - 1, current_date + 5, 10, 1)"));
         exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                             "sequencial_produto, id_especie_gado, usuario, id_parametro_lote, data_movimento, "
                             "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 1, "
@@ -346,6 +347,50 @@ private Q_SLOTS:
         QVERIFY(station.view.enabled(ctl::Edit6));
         QVERIFY(station.view.text(ctl::Edit6).isEmpty());
         QCOMPARE(station.view.lastFocus(), ctl::Edit6);
+    }
+
+    void traceability_label_of_a_quartered_piece_opens_the_weighing()
+    {
+        // Demo box R0000000000001A1: hindquarter of side 1 of carcass 1, slaughtered with lot 1
+        // two days ago, the lot and day of order 12.
+        test::ScriptedOperator op;
+        ReadingStation station(ModoLeitorBalanca, 12);
+        QVERIFY(station.ok);
+        op.clear();
+
+        station.reading.LerCodigoBarraAcumulado(QStringLiteral("R0000000000001A1"));
+
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+        const StationState& s = station.core.state();
+        QVERIFY(!s.v_erro);
+        QVERIFY(s.LeuEtiquetaRastreabilidade);
+        QCOMPARE(s.id_registro_abate, 1.0);
+        QCOMPARE(int(s.banda), 1);
+        QCOMPARE(int(s.tipo_peca), 1);
+        QCOMPARE(s.id_carcaca_pesagem, 1001.0);
+        QCOMPARE(station.view.text(ctl::Edit3), QStringLiteral("1001"));
+        QCOMPARE(station.view.caption(ctl::SpeedButton10), QStringLiteral("F1-E&ncerrar"));
+        QCOMPARE(station.later.confirmacoes, 0);
+    }
+
+    void a_carcass_of_another_slaughter_day_stops_the_label()
+    {
+        // Box R0000000000004A1 comes from carcass 4, slaughtered yesterday; order 12 takes the
+        // lot of two days ago and reads the slaughter lot from the label.
+        test::ScriptedOperator op;
+        ReadingStation station(ModoLeitorBalanca, 12);
+        QVERIFY(station.ok);
+        op.clear();
+
+        station.reading.LerCodigoBarraAcumulado(QStringLiteral("R0000000000004A1"));
+
+        QCOMPARE(op.texts(), QStringList{QStringLiteral("Data de Abate lido(%1) diferente da Matéria-Prima Informada na OP!")
+                                             .arg(dia(-1))});
+        QCOMPARE(op.lastMessage().fontSize, 15);
+        QVERIFY(op.lastMessage().captionPanel);
+        QVERIFY(station.core.state().v_erro);
+        QCOMPARE(station.view.caption(ctl::SpeedButton10) == u"F1-E&ncerrar", false);
+        QCOMPARE(station.later.confirmacoes, 0);
     }
 
     void a_label_whose_last_confirmation_recorded_nothing_is_not_weighed_on_the_same_load()
