@@ -74,6 +74,25 @@ private Q_SLOTS:
                             "SELECT 901, r, 0, CASE r WHEN 9002 THEN 5.40 WHEN 9003 THEN 5.90 WHEN 9004 THEN 5.39 ELSE 5.65 END "
                             "  FROM generate_series(9001, 9011) r WHERE r <> 9009"));
         exec(QStringLiteral("UPDATE korva_pec.registro_abate SET a2 = 1 WHERE id_registro_abate = 9011"));
+        // Order 9701 (table 9701) sells to market 3, "CHILE", which takes domestic carcasses of
+        // Chile classifications V, A and C: carcass 9012 is classified V on side A, 9013 X.
+        exec(QStringLiteral("INSERT INTO korva_ven.ordem_venda (id_ordem_venda, codigo_empresa, id_destino_abate) "
+                            "VALUES (9701, 1, 3)"));
+        exec(QStringLiteral("INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, descricao, "
+                            "data_programacao, situacao, origem, operacao) VALUES (9701, 1, 1, 'DESOSSA CHILE', "
+                            "current_date, 'A', 'P', 'N')"));
+        exec(QStringLiteral("INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, "
+                            "quantidade, id_ordem_venda) VALUES (9701, 9701, 1, 10, 9701)"));
+        exec(QStringLiteral("INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio) "
+                            "VALUES (9701, 'A', localtimestamp - interval '1 hour')"));
+        exec(QStringLiteral("INSERT INTO korva_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, codigo_empresa, "
+                            "sequencial_produto, data, quantidade, codigo_unidade_medida) "
+                            "VALUES (9701, 9701, 1, 1, current_date, 10, 'KG')"));
+        exec(QStringLiteral("INSERT INTO korva_pec.registro_abate (id_registro_abate, id_lote_abate, sequencia_abate, "
+                            "id_carcaca_pesagem, data_abate, id_especie, id_idade, procedencia_final, procedencia_final_b, "
+                            "classificacao_chile_a, classificacao_chile_b) VALUES "
+                            "(9012, 901, 12, 9012, current_date - 2, 1, 1, 1, 1, 'V', 'X'), "
+                            "(9013, 901, 13, 9013, current_date - 2, 1, 1, 1, 1, 'X', 'V')"));
         // A receipt of alcatra (2002) with picanha's material (2001), raw material of order 9201.
         exec(QStringLiteral("INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa) VALUES (9101, 1)"));
         exec(QStringLiteral("INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
@@ -254,6 +273,40 @@ private Q_SLOTS:
         QCOMPARE(op.lastMessage().captionPanel, painel);
         // The message window sounds by itself; a refusal "with sound" plays the station's error sound besides.
         QCOMPARE(op.sounds().count(platform::Sound::Error), som ? 2 : 1);
+    }
+
+    void chile_classification_of_the_side_data()
+    {
+        QTest::addColumn<double>("registro");
+        QTest::addColumn<QString>("lado");
+        QTest::addColumn<QString>("classificacao"); // empty: accepted
+        QTest::newRow("V on side A") << 9012.0 << "1" << "";
+        QTest::newRow("X on side B") << 9012.0 << "2" << "X";
+        QTest::newRow("X on side A") << 9013.0 << "1" << "X";
+        QTest::newRow("V on side B") << 9013.0 << "2" << "";
+    }
+    void chile_classification_of_the_side()
+    {
+        QFETCH(double, registro);
+        QFETCH(QString, lado);
+        QFETCH(QString, classificacao);
+        test::ScriptedOperator op;
+        StationFixture station;
+        QVERIFY(station.choose(1, 9701));
+        station.view.setIndex(ctl::cxRadioGroup1, ModoLeitorBalanca);
+        station.core.state().id_registro_abate = registro;
+        station.core.state().id_carcaca_pesagem = registro;
+        DestinationChecks checks(station.core);
+
+        QCOMPARE(checks.ValidarExigenciasDestino(lado), classificacao.isEmpty());
+
+        if (classificacao.isEmpty()) {
+            QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+            return;
+        }
+        QCOMPARE(op.texts(), QStringList{QStringLiteral("O Mercado Destino \"CHILE\" da O.V. não permite a Classificação "
+                                                        "Chile \"%1\"").arg(classificacao)});
+        QCOMPARE(op.lastMessage().fontSize, 18);
     }
 
     void receipt_of_the_raw_material_data()

@@ -373,6 +373,45 @@ private Q_SLOTS:
         QCOMPARE(station.later.confirmacoes, 0);
     }
 
+    void quartering_label_without_printed_quartering_labels()
+    {
+        // Without quartering labels the traceability label reads the quartering box of the piece.
+        test::ScriptedOperator op;
+        ReadingStation station(ModoLeitor);
+        QVERIFY(station.ok);
+        station.core.state().ProcessoEtiqueta = false;
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        op.clear();
+
+        station.reading.LerCodigoBarraAcumulado(QStringLiteral("R0000000000001A1"));
+
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(station.core.state().id_lote_entrada, 9.0);
+        QCOMPARE(station.later.confirmacoes, 1);
+    }
+
+    void origin_not_permitted_for_the_order()
+    {
+        // Line 1 validates origins; order 3 permits none, and carcass 1's origin is UE.
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET ativar_validacao_procedencia = 1 WHERE id_linha_producao = 1"));
+        test::ScriptedOperator op;
+        ReadingStation station(ModoLeitor, 3);
+        QVERIFY(station.ok);
+        station.core.state().ProcessoEtiqueta = false;
+        op.clear();
+
+        station.reading.LerCodigoBarraAcumulado(QStringLiteral("R0000000000001A1"));
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET ativar_validacao_procedencia = 0 WHERE id_linha_producao = 1"));
+
+        QCOMPARE(op.texts(), QStringList{QStringLiteral("Não é possível fazer a Entrada dessa MP, a procedência da mesma é "
+                                                        "\"UE\" e não está permitida para esta Ordem de Produção! "
+                                                        "Procedências permitidas: (Nenhuma Procêdencia permitida para essa "
+                                                        "Ordem de Produção! Por favor, verifique.)!")});
+        QCOMPARE(op.lastMessage().kind, platform::MessageKind::Error);
+        QVERIFY(station.view.text(ctl::Edit6).isEmpty());
+        QCOMPARE(station.later.confirmacoes, 0);
+    }
+
     void a_carcass_of_another_slaughter_day_stops_the_label()
     {
         // Box R0000000000004A1 comes from carcass 4, slaughtered yesterday; order 12 takes the
