@@ -315,6 +315,11 @@ DestinationChecks::DestinationChecks(StationCore& core) : m_core(core) {}
 const Row& DestinationChecks::abrirLoteEntrada(const QString& numeroCaixa)
 {
     m_numeroCaixa = numeroCaixa;
+    // A null character cannot travel as a text value; no box number holds one.
+    if (numeroCaixa.contains(QChar(u'\0'))) {
+        m_loteEntrada.clear();
+        return m_loteEntrada;
+    }
     Query query(kLoteEntradaSql);
     query.bind(QStringLiteral("NUMERO_CAIXA"), numeroCaixa)
         .bind(QStringLiteral("CODIGO_EMPRESA"), m_core.list().codigoEmpresa());
@@ -821,31 +826,6 @@ void DestinationChecks::SelecionarOrdemPorCarcaca(double sequencial_produto, dou
 }
 
 // ---- traceability label
-
-DestinationChecks::Rastreabilidade DestinationChecks::decodificaRastreabilidade(const QString& etiqueta)
-{
-    Rastreabilidade r;
-    const QString t = etiqueta.trimmed();
-    if (t.size() != 16 || !t.startsWith(u'R') || t.startsWith(QStringLiteral("RP")))
-        return r;
-    r.registro = t.mid(1, 13);
-    r.lado = t.at(14);
-    r.peca = t.at(15);
-    if (r.lado == u'A' || r.lado == u'1')
-        r.banda = 1;
-    else if (r.lado == u'B' || r.lado == u'2')
-        r.banda = 2;
-    if (r.peca >= u'1' && r.peca <= u'3')
-        r.tipoPeca = r.peca.digitValue();
-    bool digitos = r.registro.size() == 13;
-    for (const QChar c : r.registro)
-        digitos = digitos && c >= u'0' && c <= u'9';
-    r.registroValido = digitos;
-    if (digitos)
-        r.idRegistroAbate = r.registro.toDouble();
-    r.ok = digitos && r.banda != 0 && r.tipoPeca != 0;
-    return r;
-}
 
 QString DestinationChecks::tipoRecepcao(double idLoteEntrada) const
 {

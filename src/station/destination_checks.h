@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/label_text.h"
 #include "station/list_context.h"
 
 #include <QList>
@@ -77,18 +78,12 @@ public:
     // box's number; left unset until the label reading attaches.
     std::function<void()> lerEtiquetaCaixa;
 
-    // The decoded parts of a traceability label; ok is false when the text is not one.
-    struct Rastreabilidade {
-        bool ok = false;
-        QString registro; // characters 2-14
-        bool registroValido = false; // 13 digits
-        double idRegistroAbate = 0;
-        int banda = 0;    // 1 or 2 ("A" or "1", "B" or "2"); 0 when neither
-        QChar lado;       // character 15 as read
-        QChar peca;       // character 16
-        int tipoPeca = 0; // 1-3; 0 when not a digit 1-3
-    };
-    static Rastreabilidade decodificaRastreabilidade(const QString& etiqueta);
+    // The decoded parts of a traceability label (label_text.h).
+    using Rastreabilidade = label_text::Rastreabilidade;
+    static Rastreabilidade decodificaRastreabilidade(const QString& etiqueta)
+    {
+        return label_text::decodificaRastreabilidade(etiqueta);
+    }
 
     // The reader-error rule: a typed label from a keyboard-type reader in a reader mode is offered again.
     void regraErroLeitor();

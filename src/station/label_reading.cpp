@@ -161,21 +161,10 @@ Row LabelReading::ordemAtual() const
     return {};
 }
 
-bool LabelReading::etiquetaLegivel(const QString& etiqueta)
-{
-    if (etiqueta.size() > kTamanhoMaximoEtiqueta)
-        return false;
-    for (const QChar c : etiqueta)
-        if (!c.isPrint() || c == QChar::ReplacementCharacter)
-            return false;
-    return true;
-}
-
 // ---- box number
 
 LabelReading::NumeroCaixa LabelReading::numeroCaixa(const QString& etiqueta, bool completo)
 {
-    NumeroCaixa resultado;
     const QString texto = etiqueta.trimmed();
     const QList<Row> caixa = m_core.LocalizaParametros(QStringLiteral("NUMERO_CAIXA"), texto.size());
     const int posicao = caixa.isEmpty() ? 0 : caixa.first().value(QStringLiteral("POSICAO")).toInt();
@@ -187,11 +176,7 @@ LabelReading::NumeroCaixa LabelReading::numeroCaixa(const QString& etiqueta, boo
         if (imprime.scalar().toInt() == 1 && !fabrica.isEmpty())
             digitos += fabrica.first().value(QStringLiteral("QTD_DIGITOS")).toInt();
     }
-    resultado.digitos = digitos;
-    if (posicao >= 1)
-        resultado.numero = texto.mid(posicao - 1, digitos);
-    resultado.valido = posicao >= 1 && digitos > 0 && resultado.numero.size() == digitos;
-    return resultado;
+    return numeroNaPosicao(texto, posicao, digitos);
 }
 
 // ---- refusals
@@ -489,6 +474,7 @@ void LabelReading::lerGancheira()
     caixas.bind(QStringLiteral("ID_GANCHEIRA"), id);
     const QList<Row> numeros = fetchRows(caixas);
 
+    gancheiraGravada = false;
     db::Transaction transacao(db::database());
     s.lendo_gancheira = true;
     s.erroEtqGancheira = false;
@@ -528,6 +514,7 @@ void LabelReading::lerGancheira()
     } else {
         transacao.commit();
         s.lendo_gancheira = false;
+        gancheiraGravada = true;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/label_text.h"
 #include "station/list_context.h"
 
 #include <QString>
@@ -37,17 +38,15 @@ public:
     // The box number inside a box label: the NUMERO_CAIXA item of the barcode layout for the
     // label's length, widened by the factory code when the company prints it. `completo` false:
     // the provisional number (NUMERO_CAIXA item alone). Empty when the label has no layout.
-    struct NumeroCaixa {
-        QString numero;
-        int digitos = 0;   // the characters the number must have
-        bool valido = false;
-    };
+    using NumeroCaixa = label_text::NumeroCaixa;
     NumeroCaixa numeroCaixa(const QString& etiqueta, bool completo);
+    static NumeroCaixa numeroNaPosicao(const QString& etiqueta, int posicao, int digitos)
+    {
+        return label_text::numeroNaPosicao(etiqueta, posicao, digitos);
+    }
 
-    // Longest label text taken; longer ones are refused as invalid barcodes.
-    static constexpr int kTamanhoMaximoEtiqueta = 100;
-    // A text that can be a label: not too long, printable characters only.
-    static bool etiquetaLegivel(const QString& etiqueta);
+    static constexpr int kTamanhoMaximoEtiqueta = label_text::kTamanhoMaximoEtiqueta;
+    static bool etiquetaLegivel(const QString& etiqueta) { return label_text::etiquetaLegivel(etiqueta); }
 
     // ---- what other parts of the station fill
     // Pallet and grouped-by-lot labels ("P", "OP", "RP"), and the automatic dismantling of a
@@ -62,6 +61,8 @@ public:
     std::function<bool()> pesoEstavel;
     // The label-reading summary was closed with Cancel: its list is dropped at the next label.
     bool resumoLeituraCancelado = false;
+    // The last hook rack read committed its weighings (false while none or when rolled back).
+    bool gancheiraGravada = false;
 
 private:
     struct ParadaSilenciosa {};

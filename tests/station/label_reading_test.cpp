@@ -135,6 +135,7 @@ private Q_SLOTS:
         const QString naoLocalizada = QStringLiteral("Etiqueta não localizada no estoque!");
         const QString invalido = QStringLiteral("Código de Barras Inválido!");
         QTest::newRow("box, reader: confirmed") << 2 << "00009501" << 1 << 0 << "" << 0 << 9501.0 << true << false;
+        QTest::newRow("demo box 1") << 2 << "00000001" << 1 << 0 << "" << 0 << 1.0 << true << false;
         QTest::newRow("box, reader and scale: weighing opened")
             << 3 << "00009501" << 1 << 0 << "" << 0 << 9501.0 << false << true;
         QTest::newRow("third-party label with the box number at 9")
@@ -306,6 +307,7 @@ private Q_SLOTS:
         QCOMPARE(cancelados(ids), consumidas);
         QVERIFY(!db::Transaction::isActive(db::database()));
         QVERIFY(!station.core.state().lendo_gancheira);
+        QCOMPARE(station.reading.gancheiraGravada, gancheira != 9602);
         QCOMPARE(op.texts(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
     }
 
