@@ -64,6 +64,22 @@ const QString kProdutoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.DESCRICAO, 
  WHERE O.ID_TABELA_PCP = :ID_TABELA_PCP AND CAST(P.CODIGO_PRODUTO AS varchar) = :CODIGO_PRODUTO
  ORDER BY PD.ID_PESAGEM_DESOSSA DESC LIMIT 1)");
 
+const QString kPesquisaProdutoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ DISTINCT P.CODIGO_PRODUTO AS "Código",
+       P.DESCRICAO AS "Descrição"
+  FROM KORVA_PEC.PESAGEM_DESOSSA PD
+  JOIN KORVA_PCP.ORDEM_PRODUCAO O ON O.ID_ORDEM_PRODUCAO = PD.ID_ORDEM_PRODUCAO
+  JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = O.SEQUENCIAL_PRODUTO
+ WHERE O.ID_TABELA_PCP = :ID_TABELA_PCP)");
+
+const QString kPesquisaEtiquetaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ L.NUMERO_CAIXA AS "Serial",
+       L.DATA_PRODUCAO AS "Data Produção", L.DATA_VALIDADE AS "Data Validade", PD.PESO AS "Peso",
+       COALESCE((SELECT SUM(E.PESO_RETORNO) FROM KORVA_PEC.ENTRADA_DESOSSA_RETORNO E
+                  WHERE E.ID_LOTE_ENTRADA_LIDO = L.ID_LOTE_ENTRADA), 0) AS "Peso Retornado"
+  FROM KORVA_PEC.PESAGEM_DESOSSA PD
+  JOIN KORVA_PCP.LOTE_ENTRADA L ON L.ID_LOTE_ENTRADA = PD.ID_LOTE_ENTRADA
+  JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO
+ WHERE PD.ID_ORDEM_PRODUCAO = :ID_ORDEM_PRODUCAO AND CAST(P.CODIGO_PRODUTO AS varchar) = :CODIGO_PRODUTO)");
+
 const QString kGravaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ o_id_lote_entrada, o_numero_caixa, o_id_entrada_desossa_retorno
   FROM korva_pec.pkg_entrada_desossa_retorno__grava_retorno(:ordem, :lido, :peso, :pecas, :tara, :linha, :terminal))");
 
@@ -184,6 +200,31 @@ bool ReturnWeighing::escolheProduto(const QString& codigoProduto)
     m_descricaoProduto = query.value(QStringLiteral("DESCRICAO")).toString();
     m_list.setCurrentOrder(query.value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble());
     return true;
+}
+
+bool ReturnWeighing::pesquisaProduto()
+{
+    if (!pesquisar)
+        return false;
+    const QVariant escolhido = pesquisar(kPesquisaProdutoSql, {{QStringLiteral("ID_TABELA_PCP"), m_list.idTabelaPcp()}}, 1, 2, 3);
+    if (escolhido.isNull())
+        return false;
+    return escolheProduto(escolhido.toString());
+}
+
+QString ReturnWeighing::pesquisaEtiqueta()
+{
+    if (m_codigoProduto.isEmpty()) {
+        platform::operatorInteraction().warning(QStringLiteral("É Necessário Informar o Produto!"));
+        return {};
+    }
+    if (!pesquisar)
+        return {};
+    const QVariant escolhido = pesquisar(kPesquisaEtiquetaSql,
+                                         {{QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.idOrdemProducao()},
+                                          {QStringLiteral("CODIGO_PRODUTO"), m_codigoProduto}},
+                                         1, 1, 3);
+    return escolhido.isNull() ? QString() : escolhido.toString();
 }
 
 QString ReturnWeighing::leEtiqueta(const QString& texto, bool manual)

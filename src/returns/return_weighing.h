@@ -53,6 +53,16 @@ public:
     QString codigoProduto() const { return m_codigoProduto; }
     QString descricaoProduto() const { return m_descricaoProduto; }
 
+    // F3 in the product edit: the products weighed under the current production table, through
+    // `pesquisar`; the chosen one goes through the product choice. False when none was chosen.
+    bool pesquisaProduto();
+    // F3 in the label edit: the boxes the current order consumed of the chosen product, with what
+    // was returned of each; the chosen box number, or empty (a warning without a product).
+    QString pesquisaEtiqueta();
+    // The search dialog: statement, its bound values, result column, initial column, operator.
+    using Parametros = QList<QPair<QString, QVariant>>;
+    std::function<QVariant(const QString&, const Parametros&, int, int, int)> pesquisar;
+
     // Exit of the label edit: the label (typed ones completed when `manual`) looked up for the
     // current order; returns the text as completed. `Pesando` follows the lookup.
     QString leEtiqueta(const QString& texto, bool manual);

@@ -4,6 +4,7 @@
 #include "control/tf_verifica_senha.h"
 #include "db/query.h"
 #include "devices/rotinas.h"
+#include "forms/tf_pesquisa_global5.h"
 #include "devices/weight_acquisition.h"
 #include "labels/t_gera_etiqueta_testeira.h"
 #include "platform/formats.h"
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva::returns {
@@ -54,6 +56,15 @@ QPushButton* botao(QWidget* parent, const char* name, const QString& text)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(44);
+    return button;
+}
+
+QToolButton* pesquisa(QWidget* parent, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QStringLiteral("..."));
+    button->setEnabled(false);
     return button;
 }
 
@@ -109,6 +120,11 @@ TF_PesagemDesossaRetorno::TF_PesagemDesossaRetorno(station::ListContext& list,
     connect(&ComDataPacketLeitor, &devices::PacketReader::packet, this,
             services::guarded(this, [this](const QString& text) { ComDataPacketLeitorPacket(text); }));
     m_core.retornoGravado = [this] { abreRetornos(); };
+    m_core.pesquisar = [this](const QString& sql, const ReturnWeighing::Parametros& valores, int coluna, int inicial,
+                              int operador) {
+        forms::TF_PesquisaGlobal5 pesquisa(this);
+        return pesquisa.Open(sql, coluna, inicial, operador, forms::pgStyle::pgWordSearch, QString(), valores);
+    };
     m_core.gerarEtiqueta = [](const ReturnLabelRequest& etiqueta) { labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta); };
     m_core.solicitarPeso = [this] {
         if (m_portaBalanca.isConnected())
@@ -125,8 +141,10 @@ void TF_PesagemDesossaRetorno::buildEntry(QGridLayout* grid)
     edtProduto = new QLineEdit(area);
     edtProduto->setObjectName(QStringLiteral("edtProduto"));
     grid->addWidget(edtProduto, 0, 1);
+    btnPesquisaProduto = pesquisa(area, "btnPesquisaProduto");
+    grid->addWidget(btnPesquisaProduto, 0, 2);
     lblDescricaoProduto = rotulo(area, "lblDescricaoProduto", {}, 12);
-    grid->addWidget(lblDescricaoProduto, 0, 2, 1, 2);
+    grid->addWidget(lblDescricaoProduto, 0, 3);
 
     chkManual = new QCheckBox(tr("<F6>Etiqueta:"), area);
     chkManual->setObjectName(QStringLiteral("chkManual"));
@@ -135,6 +153,8 @@ void TF_PesagemDesossaRetorno::buildEntry(QGridLayout* grid)
     edtManualID->setObjectName(QStringLiteral("edtManualID"));
     edtManualID->setReadOnly(true);
     grid->addWidget(edtManualID, 1, 1);
+    btnPesquisaEtiqueta = pesquisa(area, "btnPesquisaEtiqueta");
+    grid->addWidget(btnPesquisaEtiqueta, 1, 2);
     lblDataProducao = rotulo(area, "lblDataProducao");
     lblDataValidade = rotulo(area, "lblDataValidade");
     lblPesoEtiqueta = rotulo(area, "lblPesoEtiqueta");
@@ -145,7 +165,7 @@ void TF_PesagemDesossaRetorno::buildEntry(QGridLayout* grid)
     etiqueta->addWidget(lblDataValidade, 1, 1);
     etiqueta->addWidget(new QLabel(tr("Peso Etiqueta:"), area), 2, 0);
     etiqueta->addWidget(lblPesoEtiqueta, 2, 1);
-    grid->addLayout(etiqueta, 1, 2, 2, 2);
+    grid->addLayout(etiqueta, 1, 3, 3, 1);
 
     grid->addWidget(new QLabel(tr("Tara:"), area), 2, 0);
     edtTara = new QDoubleSpinBox(area);
@@ -184,6 +204,16 @@ void TF_PesagemDesossaRetorno::buildEntry(QGridLayout* grid)
     services::connectGuarded(btnConfirma, &QPushButton::clicked, this, [this] { btnConfirmaClick(); });
     services::connectGuarded(btnEstorno, &QPushButton::clicked, this, [this] { btnEstornoClick(); });
     services::connectGuarded(btnSegundaViaGarrao, &QPushButton::clicked, this, [this] { btnSegundaViaGarraoClick(); });
+    services::connectGuarded(btnPesquisaProduto, &QToolButton::clicked, this, [this] { btnPesquisaProdutoClick(); });
+    services::connectGuarded(btnPesquisaEtiqueta, &QToolButton::clicked, this, [this] { btnPesquisaEtiquetaClick(); });
+    for (auto [edit, button] : {std::pair{edtProduto, btnPesquisaProduto}, std::pair{edtManualID, btnPesquisaEtiqueta}}) {
+        auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), edit);
+        f3->setContext(Qt::WidgetShortcut);
+        services::connectGuarded(f3, &QShortcut::activated, this, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    }
     services::connectGuarded(chkManual, &QCheckBox::clicked, this, [this] { chkManualClick(); });
     services::connectGuarded(edtProduto, &QLineEdit::editingFinished, this, [this] { edtProdutoExit(); });
     services::connectGuarded(edtManualID, &QLineEdit::editingFinished, this, [this] { edtManualIDExit(); });
@@ -350,6 +380,8 @@ void TF_PesagemDesossaRetorno::pesagemFechada()
     edtProduto->setReadOnly(true);
     edtProduto->setStyleSheet(QStringLiteral("background: #d4d0c8;"));
     lblDescricaoProduto->clear();
+    btnPesquisaProduto->setEnabled(false);
+    btnPesquisaEtiqueta->setEnabled(false);
     chkPesagemAuto->setEnabled(!m_core.prix);
     if (m_core.prix)
         chkPesagemAuto->setChecked(false);
@@ -379,6 +411,8 @@ void TF_PesagemDesossaRetorno::btnAbrirPesagemClick()
         abreRetornos();
         edtProduto->setReadOnly(false);
         edtProduto->setStyleSheet(QStringLiteral("background: white;"));
+        btnPesquisaProduto->setEnabled(true);
+        btnPesquisaEtiqueta->setEnabled(true);
     }
     chkManualClick();
 }
@@ -417,6 +451,26 @@ void TF_PesagemDesossaRetorno::edtManualIDExit()
     mostraEtiqueta();
     if (!m_core.Pesando)
         edtManualID->setFocus();
+}
+
+void TF_PesagemDesossaRetorno::btnPesquisaProdutoClick()
+{
+    if (m_core.pesquisaProduto()) {
+        edtProduto->setText(m_core.codigoProduto());
+        lblDescricaoProduto->setText(m_core.descricaoProduto());
+        abreRetornos();
+    }
+}
+
+void TF_PesagemDesossaRetorno::btnPesquisaEtiquetaClick()
+{
+    if (edtProduto->text().trimmed().isEmpty())
+        m_core.escolheProduto(QString()); // a product edit emptied since its last exit
+    const QString numero = m_core.pesquisaEtiqueta();
+    if (numero.isEmpty())
+        return;
+    edtManualID->setText(numero);
+    edtManualIDExit();
 }
 
 void TF_PesagemDesossaRetorno::ComDataPacketLeitorPacket(const QString& packet)

@@ -39,8 +39,10 @@ public:
 
     QLineEdit* edtProduto = nullptr;
     QLabel* lblDescricaoProduto = nullptr;
+    QToolButton* btnPesquisaProduto = nullptr;
     QCheckBox* chkManual = nullptr;
     QLineEdit* edtManualID = nullptr;
+    QToolButton* btnPesquisaEtiqueta = nullptr;
     QDoubleSpinBox* edtTara = nullptr;
     QSpinBox* edtPecas = nullptr;
     QCheckBox* chkPesagemAuto = nullptr;
@@ -67,6 +69,8 @@ public:
     void chkManualClick();
     void edtProdutoExit();
     void edtManualIDExit();
+    void btnPesquisaProdutoClick();   // F3 in the product edit
+    void btnPesquisaEtiquetaClick();  // F3 in the label edit
     void btnConfirmaClick(bool daBalanca = false);
     void btnEstornoClick();
     void btnSegundaViaGarraoClick();

@@ -1,5 +1,6 @@
 #include "db/transaction.h"
 #include "devices/parametrizacao_periferico.h"
+#include "forms/tf_pesquisa_global5.h"
 #include "returns/tf_pesagem_desossa_retorno.h"
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
 #include "returns_fixture.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -166,6 +168,61 @@ private Q_SLOTS:
         QVERIFY2(zpl.contains(QStringLiteral("^FD") + numero + QStringLiteral("^FS")), qPrintable(zpl));
         QVERIFY(zpl.contains(QStringLiteral("Peso: 2.500 kg")));
         QVERIFY2(scripted.texts().isEmpty(), qPrintable(scripted.texts().join(u'|')));
+    }
+
+    void f3_lists_the_weighed_products_and_the_boxes_consumed()
+    {
+        test::ScriptedOperator scripted;
+        devices::TParametrizacaoPeriferico p;
+        p.TerminalSemPortaSerial = 1;
+        p.TipoLeitor = QStringLiteral("L");
+        TF_PesagemDesossaRetorno screen(m_list, p, 0, {});
+        QStringList boxRow;
+        QStringList products;
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            QVERIFY(!form.btnPesquisaEtiqueta->isEnabled()); // weighing closed
+            QTest::keyClick(&form, Qt::Key_F1);
+            whenActive<forms::TF_PesquisaGlobal5>([&](forms::TF_PesquisaGlobal5& search) {
+                QCOMPARE(search.DBGrid1->model()->rowCount(), 1);
+                for (int column = 0; column < search.DBGrid1->model()->columnCount(); ++column)
+                    boxRow << search.DBGrid1->model()->headerData(column, Qt::Horizontal).toString() + u'='
+                                  + search.DBGrid1->model()->index(0, column).data().toString();
+                search.DBGrid1->setCurrentIndex(search.DBGrid1->model()->index(0, 0));
+                search.B_OK->click();
+            });
+            form.edtManualID->setFocus();
+            QTest::keyClick(form.edtManualID, Qt::Key_F3);
+            QCOMPARE(form.edtManualID->text(), QStringLiteral("00000011"));
+            QCOMPARE(form.lblPesoEtiqueta->text(), QStringLiteral("80.500"));
+
+            form.activateWindow(); // the offscreen platform does not give the focus back by itself
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            form.edtProduto->setFocus();
+            form.edtProduto->clear();
+            whenActive<forms::TF_PesquisaGlobal5>([&](forms::TF_PesquisaGlobal5& search) {
+                for (int row = 0; row < search.DBGrid1->model()->rowCount(); ++row)
+                    products << search.DBGrid1->model()->index(row, 0).data().toString();
+                search.DBGrid1->setCurrentIndex(search.DBGrid1->model()->index(0, 0));
+                search.B_OK->click();
+            });
+            QTest::keyClick(form.edtProduto, Qt::Key_F3);
+            QCOMPARE(form.edtProduto->text(), QStringLiteral("1001"));
+            QCOMPARE(form.lblDescricaoProduto->text(), QStringLiteral("TRASEIRO BOVINO RESFRIADO"));
+
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            form.edtProduto->clear();
+            form.edtManualID->setFocus();
+            QTest::keyClick(form.edtManualID, Qt::Key_F3); // no product: refused before any search
+        });
+        screen.exec();
+        QCOMPARE(boxRow.first(), QStringLiteral("Serial=00000011"));
+        const QString retornado = m_db->value(QStringLiteral("SELECT sum(peso_retorno)::float8 FROM korva_pec.entrada_desossa_retorno "
+                                                             "WHERE id_lote_entrada_lido = 11")).toString();
+        QVERIFY2(boxRow.contains(QStringLiteral("Peso Retornado=") + retornado), qPrintable(boxRow.join(u'|')));
+        QVERIFY(boxRow.contains(QStringLiteral("Peso=80.5")));
+        QCOMPARE(products, QStringList{QStringLiteral("1001")});
+        QCOMPARE(scripted.texts(), QStringList{QStringLiteral("É Necessário Informar o Produto!")});
     }
 
     void reversal_without_returns_says_so()
