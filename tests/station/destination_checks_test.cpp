@@ -309,6 +309,56 @@ private Q_SLOTS:
         QCOMPARE(op.lastMessage().fontSize, 18);
     }
 
+    void product_field_exit_data()
+    {
+        QTest::addColumn<int>("versao");
+        QTest::addColumn<QString>("produto");
+        QTest::addColumn<QString>("mensagem"); // empty: accepted
+        QTest::addColumn<QString>("descricao");
+        QTest::addColumn<bool>("porLote");
+        QTest::newRow("product of the order") << 1 << "1001" << "" << "TRASEIRO BOVINO RESFRIADO" << false;
+        QTest::newRow("product moved by lot") << 1 << "2003" << "" << "ACEM BOVINO RESFRIADO" << true;
+        QTest::newRow("unknown product, stock version 1")
+            << 1 << "9999" << "Este Produto não pertence à Família Traseiro ou não é o produto selecionado na Ordem de Produção!"
+            << "" << false;
+        QTest::newRow("product not in the table, stock version 2")
+            << 2 << "9999" << "O Produto 9999 não está cadastrado como Matéria-Prima na OP 1! Verifique!" << "" << false;
+    }
+    void product_field_exit()
+    {
+        QFETCH(int, versao);
+        QFETCH(QString, produto);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, descricao);
+        QFETCH(bool, porLote);
+        test::ScriptedOperator op;
+        StationFixture station;
+        QVERIFY(station.open(1, 1));
+        op.clear();
+        station.core.state().versaoControleEstoque = versao;
+        station.view.setText(ctl::Edit3, produto);
+        DestinationChecks checks(station.core);
+
+        checks.Edit3Exit();
+
+        const StationState& s = station.core.state();
+        if (!mensagem.isEmpty()) {
+            QCOMPARE(op.texts(), QStringList{mensagem});
+            QCOMPARE(op.lastMessage().fontSize, 20);
+            QVERIFY(s.v_erro);
+            return;
+        }
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+        QVERIFY(!s.v_erro);
+        QCOMPARE(station.view.caption(ctl::lblDescricaoProduto), descricao);
+        QCOMPARE(station.view.visible(ctl::btnOp), porLote);
+        QCOMPARE(station.view.get(ctl::CheckBox2, Prop::Left).toInt(), porLote ? 281 : 265);
+        // The minimum weight: the company's 80 % of the product's gross weight.
+        const double bruto = produto == u"1001" ? 80 : 20;
+        QCOMPARE(s.PesoMedioProduto, bruto);
+        QCOMPARE(s.PesoMinimo, bruto * 0.8);
+    }
+
     void receipt_of_the_raw_material_data()
     {
         QTest::addColumn<double>("ordem");
