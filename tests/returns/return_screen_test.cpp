@@ -1,5 +1,8 @@
 #include "db/transaction.h"
 #include "devices/parametrizacao_periferico.h"
+#include "devices/port_map.h"
+#include "devices/pty_pair.h"
+#include "devices/scale_simulator.h"
 #include "forms/tf_pesquisa_global5.h"
 #include "returns/tf_pesagem_desossa_retorno.h"
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -223,6 +227,58 @@ private Q_SLOTS:
         QVERIFY(boxRow.contains(QStringLiteral("Peso=80.5")));
         QCOMPARE(products, QStringList{QStringLiteral("1001")});
         QCOMPARE(scripted.texts(), QStringList{QStringLiteral("É Necessário Informar o Produto!")});
+    }
+
+    void with_the_capture_protocol_f5_asks_the_serial_scale_and_its_answer_records()
+    {
+        devices::PtyPair pty;
+        QVERIFY(pty.isValid());
+        QTemporaryDir temp;
+        const QByteArray previousTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path())); // PORT.INI of the closed port goes there
+        devices::PortMap map(false);
+        map.add(QStringLiteral("COM5"), pty.slavePath());
+        devices::installPortMap(map);
+        const auto restore = qScopeGuard([&] {
+            devices::installPortMap(devices::PortMap::fromEnvironment());
+            qputenv("TMPDIR", previousTmp);
+        });
+
+        test::ScriptedOperator scripted;
+        db::Transaction undo(db::database());
+        devices::TParametrizacaoPeriferico p = parametros(0);
+        p.Parametrizado = true;
+        p.balancaComunicacao = QStringLiteral("S");
+        p.PortaComunicacao = QStringLiteral("COM5");
+        p.BitsSegundos = 9600;
+        p.BitsDados = 8;
+        p.BitsParada = 1;
+        p.Paridade = devices::ppNenhum;
+        p.protocoloBalancaPrix = 1;
+        p.ComandoLeituraPrix = 5;
+        TF_PesagemDesossaRetorno screen(m_list, p, 0, {});
+        screen.gerarEtiqueta() = [](const returns::ReturnLabelRequest&) {};
+        QByteArray command;
+        const int before = returnsOf(11);
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            QVERIFY(!form.chkPesagemAuto->isEnabled()); // no automatic weighing with the protocol
+            QTest::keyClick(&form, Qt::Key_F1);
+            form.edtManualID->setFocus();
+            QTest::keyClicks(form.edtManualID, QStringLiteral("00000011"));
+            QTest::keyClick(form.edtManualID, Qt::Key_Return);
+            QVERIFY(form.btnConfirma->isEnabled());
+            QTest::keyClick(&form, Qt::Key_F5);
+            command = pty.read(2000);
+            QCOMPARE(returnsOf(11), before); // nothing yet: the scale answers first
+            QVERIFY(pty.write(devices::scaleFrame(devices::ScaleModel::Generic, 3.25, true)));
+            QTRY_COMPARE_WITH_TIMEOUT(returnsOf(11), before + 1, 5000);
+        });
+        screen.exec();
+        QCOMPARE(command, QByteArray(1, '\x05'));
+        QCOMPARE(m_db->value(QStringLiteral("SELECT peso_retorno::float8 FROM korva_pec.entrada_desossa_retorno "
+                                            "WHERE id_lote_entrada_lido = 11 ORDER BY id_entrada_desossa_retorno DESC LIMIT 1")).toDouble(),
+                 3.25);
+        QVERIFY2(scripted.texts().isEmpty(), qPrintable(scripted.texts().join(u'|')));
     }
 
     void reversal_without_returns_says_so()
