@@ -7,6 +7,7 @@
 #include "labels/parametros_etiqueta.h"
 #include "labels/printer_port.h"
 #include "labels/ui_thread.h"
+#include "services/exception_handler.h"
 #include "services/server_utilities.h"
 #include "services/text_utilities.h"
 
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSqlRecord>
+#include <cmath>
+#include <memory>
 
 namespace korva::labels {
 namespace {
@@ -68,11 +71,11 @@ TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira()
 
 TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna)
 {
-    auto* job = new TGeraEtiquetaTesteira(etq, etqInterna);
+    auto job = std::make_unique<TGeraEtiquetaTesteira>(etq, etqInterna);
     job->m_source = SessionSource::of(job->dataBaseNameThread);
-    connect(job, &QThread::finished, job, &QObject::deleteLater);
+    services::connectGuarded(job.get(), &QThread::finished, job.get(), [done = job.get()] { done->deleteLater(); });
     job->start();
-    return job;
+    return job.release();
 }
 
 void TGeraEtiquetaTesteira::mostrarMensagem(const QString& texto, int tamanhoFonte, bool somErro)

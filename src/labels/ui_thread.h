@@ -6,7 +6,8 @@
 namespace korva::labels {
 
 // Runs the step on the application's user-interface thread and returns when it has run; on that
-// thread itself it simply runs.
+// thread itself it simply runs. The user-interface thread must keep its event loop running while
+// workers use this (waiting there for a worker that shows a message would never end).
 void runOnUiThread(const std::function<void()>& step);
 
 // The standard message (text, font size, error sound) shown from any thread: the calling thread

@@ -80,6 +80,12 @@ private Q_SLOTS:
         QCOMPARE(run(parameters), QStringList{QStringLiteral("0042 05/03/2026")});
     }
 
+    void statement_ending_in_a_semicolon()
+    {
+        test::storeLayout(kLayout, kRows + QStringLiteral(" ;\n"), twoRecords());
+        QCOMPARE(run({{QStringLiteral("N"), 1}}), (QStringList{"A01-a", "Br1-b"}));
+    }
+
     void parameter_values_never_become_sql()
     {
         test::storeLayout(kLayout, QStringLiteral("SELECT CAST(:LOTE AS varchar) AS \"LOTE\""),
