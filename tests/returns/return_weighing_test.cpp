@@ -6,6 +6,8 @@
 #include "test_registry.h"
 
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace korva;
 using returns::ReturnWeighing;
@@ -245,6 +247,48 @@ private Q_SLOTS:
         m_db->admin(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada IN "
                                    "(SELECT id_lote_entrada_retorno FROM korva_pec.entrada_desossa_retorno WHERE peso_retorno = 40)"));
         m_db->admin(QStringLiteral("DELETE FROM korva_pec.entrada_desossa_retorno WHERE peso_retorno = 40"));
+    }
+
+    void two_stations_returning_at_once_never_exceed_the_consumed_weight()
+    {
+        m_undo.reset(); // each station commits on its own session
+        const double rest = 80.5 - returnedFrom(kIdCaixaLida);
+        const double each = rest * 0.75; // one of the two fits, never both
+        for (int round = 0; round < 10; ++round) {
+            std::atomic<int> ready{0};
+            std::atomic<int> recorded{0};
+            const auto station = [&](int number) {
+                const QString name = QStringLiteral("returns-station-%1").arg(number);
+                {
+                    QSqlDatabase connection = m_db->database().connectOperator(name);
+                    ++ready;
+                    while (ready.load() < 2) {
+                    }
+                    try {
+                        db::Transaction transaction(connection);
+                        db::Query(connection, QStringLiteral("SELECT * FROM korva_pec.pkg_entrada_desossa_retorno__grava_retorno("
+                                                             "1, 11, :peso, 1, 0, 1, :terminal)"))
+                            .bind(QStringLiteral("peso"), each)
+                            .bind(QStringLiteral("terminal"), name)
+                            .exec();
+                        transaction.commit();
+                        ++recorded;
+                    } catch (const db::DbError&) {
+                        // the other station took the rest
+                    }
+                }
+                db::closeConnection(name);
+            };
+            std::thread first(station, 1);
+            std::thread second(station, 2);
+            first.join();
+            second.join();
+            QCOMPARE(recorded.load(), 1);
+            QVERIFY(returnedFrom(kIdCaixaLida) <= 80.5);
+            m_db->admin(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE nome_terminal LIKE 'returns-station-%'"));
+            m_db->admin(QStringLiteral("DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_retorno NOT IN "
+                                       "(SELECT id_lote_entrada FROM korva_pcp.lote_entrada)"));
+        }
     }
 
     void box_numbers_follow_the_company_format_data()
