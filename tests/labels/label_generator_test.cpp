@@ -1,3 +1,4 @@
+#include "db/db_error.h"
 #include "labels/t_gera_etiqueta_testeira.h"
 #include "labels_fixture.h"
 #include "printer_fakes.h"
@@ -95,6 +96,14 @@ private Q_SLOTS:
         QCOMPARE(m_queue->jobs(), 1);
         QCOMPARE(m_queue->printed(0), QByteArray("^XA00000001 81.2^XZ\r\n"));
         QVERIFY2(m_operator->texts().isEmpty(), qPrintable(m_operator->texts().join(u'|')));
+    }
+
+    void request_on_an_unknown_database_is_refused()
+    {
+        TEtiqueta e = request();
+        e.dataBaseName = QStringLiteral("nenhuma");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, TGeraEtiquetaTesteira::CriarEtq(e));
+        QCOMPARE(m_queue->jobs(), 0);
     }
 
     void secondary_layout_data()
