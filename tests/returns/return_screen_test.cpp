@@ -1,3 +1,4 @@
+#include "control/tf_verifica_senha.h"
 #include "db/transaction.h"
 #include "devices/parametrizacao_periferico.h"
 #include "devices/port_map.h"
@@ -279,6 +280,48 @@ private Q_SLOTS:
                                             "WHERE id_lote_entrada_lido = 11 ORDER BY id_entrada_desossa_retorno DESC LIMIT 1")).toDouble(),
                  3.25);
         QVERIFY2(scripted.texts().isEmpty(), qPrintable(scripted.texts().join(u'|')));
+    }
+
+    void second_copy_needs_a_supervisor_with_the_right_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("right to print it") << "supervisor" << "supervisor" << true << QStringList{};
+        QTest::newRow("without the right")
+            << "operador" << "operador" << false
+            << QStringList{QStringLiteral("Usuário sem permissão para emitir segunda via de etiqueta! Verifique as "
+                                          "permissões no cadastro de funcionário!")};
+    }
+    void second_copy_needs_a_supervisor_with_the_right()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, printed);
+        QFETCH(QStringList, messages);
+        test::ScriptedOperator scripted;
+        devices::TParametrizacaoPeriferico p;
+        p.TerminalSemPortaSerial = 1;
+        p.TipoLeitor = QStringLiteral("L");
+        TF_PesagemDesossaRetorno screen(m_list, p, 0, {});
+        QString copied;
+        screen.segundaVia = [&](const returns::Row& row) { copied = row.value(QStringLiteral("NUMERO_CAIXA")).toString(); };
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            whenActive<control::TF_VerificaSenha>([&](control::TF_VerificaSenha& login) {
+                login.Usuario->setText(user);
+                login.Senha->setText(password);
+                login.SpeedButton2Click();
+            });
+            QTest::keyClick(&form, Qt::Key_F10);
+        });
+        screen.exec();
+        const QString newest = m_db->value(QStringLiteral(
+            "SELECT l.numero_caixa FROM korva_pec.entrada_desossa_retorno r JOIN korva_pcp.lote_entrada l "
+            "ON l.id_lote_entrada = r.id_lote_entrada_retorno WHERE r.id_ordem_producao = 1 "
+            "ORDER BY r.id_entrada_desossa_retorno DESC LIMIT 1")).toString();
+        QCOMPARE(copied, printed ? newest : QString()); // the grid's current row, the newest
+        QCOMPARE(scripted.texts(), messages);
     }
 
     void reversal_without_returns_says_so()
