@@ -359,6 +359,59 @@ private Q_SLOTS:
         QCOMPARE(s.PesoMinimo, bruto * 0.8);
     }
 
+    void pieces_of_one_hook()
+    {
+        // A hook of two pieces: the labels gather in the reading summary until the hook is full.
+        exigenciasDoMercado(0, 0, 0, 99);
+        test::ScriptedOperator op;
+        StationFixture station;
+        QVERIFY(station.choose(1, 12));
+        station.view.setIndex(ctl::cxRadioGroup1, ModoLeitorBalanca);
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        station.view.setChecked(ctl::cbGancheira, true);
+        station.view.setValue(ctl::SpinGancheira, 2);
+        DestinationChecks checks(station.core);
+        int resumos = 0;
+        checks.mostrarResumoLeitura = [&resumos](const QList<Row>&, int esperadas) {
+            QCOMPARE(esperadas, 2);
+            ++resumos;
+        };
+        auto ler = [&](const QString& etiqueta) {
+            op.clear();
+            station.core.state().v_erro = false;
+            station.core.state().CodBarra = etiqueta;
+            station.view.setText(ctl::Edit6, etiqueta);
+            checks.LerEtiquetaRastreabilidade();
+        };
+
+        ler(QStringLiteral("R0000000009001A1"));
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(checks.etiquetasGancho.size(), 1);
+        QVERIFY(station.later.calls.isEmpty()); // not complete: the weighing stays closed
+
+        ler(QStringLiteral("R0000000009001A1"));
+        QCOMPARE(op.texts(), QStringList{QStringLiteral("Etiqueta já Lida!")});
+        QCOMPARE(op.lastMessage().fontSize, 30);
+        QCOMPARE(checks.etiquetasGancho.size(), 1);
+
+        ler(QStringLiteral("R0000000009001B3"));
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(checks.etiquetasGancho.size(), 2);
+        const Row segunda = checks.etiquetasGancho.at(1);
+        QCOMPARE(segunda.value(QStringLiteral("ID_ETIQUETA")).toInt(), 2);
+        QCOMPARE(segunda.value(QStringLiteral("CODBAR_ETIQUETA")).toString(), QStringLiteral("R000000000900123"));
+        QCOMPARE(segunda.value(QStringLiteral("BANDA")).toInt(), 2);
+        QCOMPARE(segunda.value(QStringLiteral("TIPO_PECA")).toInt(), 3);
+        QCOMPARE(station.later.calls, QStringList{QStringLiteral("produto")}); // complete: the weighing opens
+
+        ler(QStringLiteral("R0000000009002A1"));
+        QCOMPARE(op.texts(), QStringList{QStringLiteral("Já foram lidas todas as 2 etiquetas informadas na Gancheira!\rPese o "
+                                                        "Produto ou aumente a quantidade de Peças da Gancheira.")});
+        QCOMPARE(checks.etiquetasGancho.size(), 2);
+        QVERIFY(station.core.state().v_erro);
+        QCOMPARE(resumos, 3);
+    }
+
     void receipt_of_the_raw_material_data()
     {
         QTest::addColumn<double>("ordem");

@@ -222,6 +222,33 @@ private Q_SLOTS:
             QCOMPARE(s.id_lote_entrada, caixa);
     }
 
+    void validating_a_box_neither_confirms_nor_opens_the_weighing_data()
+    {
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("free box") << "00009501" << "";
+        QTest::newRow("weighed box") << "00009502" << "Etiqueta já lida na Desossa!";
+    }
+    void validating_a_box_neither_confirms_nor_opens_the_weighing()
+    {
+        QFETCH(QString, caixa);
+        QFETCH(QString, mensagem);
+        test::ScriptedOperator op;
+        ReadingStation station(ModoLeitorBalanca);
+        QVERIFY(station.ok);
+        op.clear();
+        station.view.setValue(ctl::SpinGancheira, 7);
+        station.core.state().CodBarra = caixa;
+
+        station.reading.validarEtiqueta();
+
+        QCOMPARE(station.core.state().v_erro, !mensagem.isEmpty());
+        QCOMPARE(op.texts(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
+        QCOMPARE(station.later.confirmacoes, 0);
+        QVERIFY(station.view.caption(ctl::SpeedButton10) != u"F1-E&ncerrar");
+        QCOMPARE(station.view.value(ctl::SpinGancheira), 7.0);
+    }
+
     void a_blocked_box_tells_its_block()
     {
         test::ScriptedOperator op;
