@@ -99,7 +99,9 @@ private Q_SLOTS:
             "(9502, '00009502', 1, 80.5, current_date - 1, current_date + 5, 10, 1), "
             "(9503, '00009503', 1, 0, current_date - 1, current_date + 5, 10, 1), "
             "(9505, 'R00000000000031', 1, 80, current_date - 1, current_date + 5, 10, 1), "
-            "(9506, 'R0000000000004A1', 1, 80, current_date - 1, current_date + 5, 10, 1)"));
+            "(9506, 'R0000000000004A1', 1, 80, current_date - 1, current_date + 5, 10, 1), "
+            "(9507, '00009507', 6, 25, current_date - 1, current_date + 5, 10, 1), "
+            "(9508, '00009508', 1, 80, current_date - 1, current_date + 5, 90, 1)"));
         exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                             "sequencial_produto, id_especie_gado, usuario, id_parametro_lote, data_movimento, "
                             "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 1, "
@@ -153,6 +155,15 @@ private Q_SLOTS:
         QTest::newRow("box of a hook rack")
             << 2 << "00000006" << 1 << 0 << "Operação não permitida.\r A Etiqueta lida pertence à Gancheira 1 !" << 24 << 0.0
             << false << false;
+        QTest::newRow("product moved without labels")
+            << 2 << "00009507" << 1 << 0
+            << "Operação não permitida! Produto não configurado para utilizar movimentação da produção com Etiqueta!" << 20
+            << 0.0 << false << false;
+        QTest::newRow("box in the returns warehouse")
+            << 2 << "00009508" << 1 << 0
+            << "Operação não Permitida! Etiqueta se Encontra no Almoxarifado Devolução: \"Devolução\".\r É Necessário "
+               "Finalizar o Controle de Qualidade para Transferir esta Etiqueta para o Almoxarifado de Produção!"
+            << 18 << 0.0 << false << false;
         QTest::newRow("unknown box") << 2 << "99999999" << 1 << 0 << naoLocalizada << 27 << 0.0 << false << false;
         QTest::newRow("length without a barcode layout") << 2 << "1234567" << 1 << 0 << naoLocalizada << 27 << 0.0 << false
                                                          << false;
