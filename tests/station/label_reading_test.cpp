@@ -51,6 +51,9 @@ struct ReadingStation {
 
     explicit ReadingStation(int modo, double idOrdem = 1)
     {
+        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
+        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
+        scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
         scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
         later.core = &core;
         list.open();
@@ -61,7 +64,8 @@ struct ReadingStation {
         ok = list.setCurrentOrder(idOrdem);
         core.FormCreate();
         core.FormShow();
-        view.setIndex(ctl::cxRadioGroup1, modo);
+        core.setModo(modo);
+        core.desligaLeitura(); // every case starts with the weighing closed
     }
     bool ok = false;
 };
@@ -411,6 +415,26 @@ private Q_SLOTS:
         QCOMPARE(station.view.text(ctl::Edit3), QStringLiteral("1001"));
         QCOMPARE(station.view.caption(ctl::SpeedButton10), QStringLiteral("F1-E&ncerrar"));
         QCOMPARE(station.later.confirmacoes, 0);
+    }
+
+    void traceability_label_in_stock_version_2()
+    {
+        // Stock version 2 finds the product of the piece through its quartering box.
+        test::ScriptedOperator op;
+        ReadingStation station(ModoLeitorBalanca);
+        QVERIFY(station.ok);
+        station.core.state().versaoControleEstoque = 2;
+        op.clear();
+
+        station.reading.LerCodigoBarraAcumulado(QStringLiteral("R0000000000001A1"));
+
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+        const StationState& s = station.core.state();
+        QVERIFY(!s.v_erro);
+        QCOMPARE(s.id_lote_entrada, 9.0);
+        QCOMPARE(s.id_registro_abate, 1.0);
+        QCOMPARE(station.view.text(ctl::Edit3), QStringLiteral("1001"));
+        QCOMPARE(station.view.caption(ctl::SpeedButton10), QStringLiteral("F1-E&ncerrar"));
     }
 
     void quartering_label_without_printed_quartering_labels()
