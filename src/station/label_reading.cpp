@@ -341,7 +341,8 @@ void LabelReading::Edit6Exit()
     StationState& s = m_core.state();
     ControlView& v = m_core.view();
     const QString digitado = v.text(ctl::Edit6).trimmed();
-    v.setEnabled(ctl::Edit6, digitado.isEmpty());
+    if (digitado.isEmpty())
+        v.setEnabled(ctl::Edit6, true);
     if (v.checked(ctl::CheckBox2) && modoLeitura() && m_core.scales().parametros().TipoLeitor == u"L") {
         s.leitor_usb = false;
         s.erroUSB = false;
