@@ -20,6 +20,8 @@ class StationCore;
 //
 // Refusals are shown through the operator-interaction service and set the core's state
 // (v_erro, erroUSB, erroEtqGancheira) the way the label reading refuses.
+// Defined in destination_checks.cpp (box, destination, receipt, slaughter date, origins, order
+// from the carcass, refusals), traceability_label.cpp and product_exit.cpp (Edit3Exit).
 class DestinationChecks {
 public:
     explicit DestinationChecks(StationCore& core);

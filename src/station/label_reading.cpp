@@ -9,6 +9,7 @@
 #include "services/server_utilities.h"
 #include "station/controls.h"
 #include "station/destination_checks.h"
+#include "station/label_values.h"
 #include "station/query_rows.h"
 #include "station/station_core.h"
 
@@ -17,6 +18,8 @@
 namespace korva::station {
 
 using db::Query;
+using valores::data;
+using valores::texto;
 
 namespace {
 
@@ -99,20 +102,6 @@ SELECT 2, P.CODIGO_PRODUTO, L.ID_LOTE_ENTRADA
    AND A.CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS numeric)
    AND NOT EXISTS (SELECT 1 FROM KORVA_PCP.QUARTEIO Q WHERE Q.ID_LOTE_ENTRADA = L.ID_LOTE_ENTRADA)
 ) R ORDER BY ORDEM, ID_LOTE_ENTRADA DESC)");
-
-QString texto(const QVariant& valor)
-{
-    bool ok = false;
-    const double d = valor.toDouble(&ok);
-    if (ok && valor.typeId() != QMetaType::QString)
-        return QString::number(d, 'g', 15);
-    return valor.toString();
-}
-
-QString data(const QVariant& valor)
-{
-    return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-}
 
 bool rastreabilidade(const QString& etiqueta)
 {
