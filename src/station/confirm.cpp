@@ -451,6 +451,11 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
         transacao.commit();
     } catch (const std::exception& erro) {
         m_labels.descartarPendentes();
+        if (!dono && db::Transaction::isActive(db::database())) {
+            // A hook rack's or pallet's transaction: its owner rolls back and tells the operator.
+            s.erroEtqGancheira = s.lendo_gancheira;
+            throw;
+        }
         platform::Message mensagem;
         mensagem.kind = platform::MessageKind::Error;
         mensagem.title = QStringLiteral(".:: Erro ::.");

@@ -204,8 +204,8 @@ bool StationCore::ProdutoPertenceFamilia(const QString& codigo)
 {
     if (m_state.versaoControleEstoque != 1 || (!filtraPorFamilia() && ProdutoEhSobra()))
         return true;
-    // Without a family on the order there is nothing to test the product against.
-    if (familiaDaOrdem().isNull())
+    // Without a family on the order, or without a product, there is nothing to test.
+    if (familiaDaOrdem().isNull() || codigo.trimmed().isEmpty())
         return true;
     Query produto(kProdutoPorCodigoSql);
     produto.bind(QStringLiteral("CODIGO_PRODUTO"), codigoNumerico(codigo))

@@ -1,7 +1,10 @@
 #include "station/station_operations.h"
 
 #include "station/confirm.h"
+#include "db/databases.h"
+#include "db/transaction.h"
 #include "station/destination_checks.h"
+#include "station/label_reading.h"
 #include "station/piece_recording.h"
 #include "station/station_core.h"
 #include "station/station_labels.h"
@@ -17,6 +20,8 @@ void StationOperations::attach(StationCore& core)
     m_registros = std::make_unique<PieceRecording>(core, *m_destino);
     m_etiquetas = std::make_unique<StationLabels>(core);
     m_confirm = std::make_unique<Confirm>(core, *m_registros, *m_etiquetas);
+    m_leitura = std::make_unique<LabelReading>(core, *m_destino);
+    m_core = &core;
 
     DestinationChecks& destino = *m_destino;
     ConfirmChecks& checks = m_confirm->checks;
@@ -31,6 +36,31 @@ void StationOperations::attach(StationCore& core)
         if (core.resumoLeituraAberto && core.esconderResumoLeitura)
             core.esconderResumoLeitura();
     };
+}
+
+void StationOperations::LerCodigoBarraAcumulado(const QString& etiqueta)
+{
+    if (!m_leitura)
+        return;
+    try {
+        m_leitura->LerCodigoBarraAcumulado(etiqueta);
+    } catch (...) {
+        etiquetasAposLeitura();
+        throw;
+    }
+    etiquetasAposLeitura();
+}
+
+// A hook rack read label by label holds one transaction over its weighings: their labels go to the
+// printer once it committed, and are dropped when it rolled back.
+void StationOperations::etiquetasAposLeitura()
+{
+    if (!m_etiquetas->temPendentes() || db::Transaction::isActive(db::database()))
+        return;
+    if (m_core->state().erroEtqGancheira || m_core->state().v_erro)
+        m_etiquetas->descartarPendentes();
+    else
+        m_etiquetas->enviarPendentes();
 }
 
 void StationOperations::B_ConfirmaClick()

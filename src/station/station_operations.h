@@ -8,6 +8,7 @@ namespace korva::station {
 
 class Confirm;
 class DestinationChecks;
+class LabelReading;
 class PieceRecording;
 class StationCore;
 class StationLabels;
@@ -21,19 +22,27 @@ public:
 
     void attach(StationCore& core);
 
+private:
+    void etiquetasAposLeitura();
+
+public:
     void B_ConfirmaClick() override;
     void B_ConfirmaClickBalanca() override;
+    void LerCodigoBarraAcumulado(const QString& etiqueta) override;
 
     Confirm& confirm() { return *m_confirm; }
     DestinationChecks& destino() { return *m_destino; }
     PieceRecording& registros() { return *m_registros; }
     StationLabels& etiquetas() { return *m_etiquetas; }
+    LabelReading& leitura() { return *m_leitura; }
 
 private:
     std::unique_ptr<DestinationChecks> m_destino;
     std::unique_ptr<PieceRecording> m_registros;
     std::unique_ptr<StationLabels> m_etiquetas;
     std::unique_ptr<Confirm> m_confirm;
+    std::unique_ptr<LabelReading> m_leitura;
+    StationCore* m_core = nullptr;
 };
 
 } // namespace korva::station
