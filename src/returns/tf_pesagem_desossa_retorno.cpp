@@ -591,7 +591,7 @@ void TF_PesagemDesossaRetorno::btnEstornoClick()
         if (aberta && !m_core.pesagemAberta())
             btnAbrirPesagemClick();
     });
-    TF_PesagemDesossaRetornoEstorno dialog(m_core, m_parametros.TipoLeitor, m_list.codigoEmpresa(), this);
+    TF_PesagemDesossaRetornoEstorno dialog(m_core, m_parametros, m_list.codigoEmpresa(), this);
     dialog.ShowModal();
 }
 

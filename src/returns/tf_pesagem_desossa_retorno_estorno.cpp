@@ -1,5 +1,6 @@
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
 
+#include "devices/rotinas.h"
 #include "forms/exit_handling.h"
 #include "platform/formats.h"
 #include "returns/return_weighing.h"
@@ -40,11 +41,14 @@ QString peso(const QVariant& value)
 
 } // namespace
 
-TF_PesagemDesossaRetornoEstorno::TF_PesagemDesossaRetornoEstorno(ReturnWeighing& tela, const QString& tipoLeitor,
+TF_PesagemDesossaRetornoEstorno::TF_PesagemDesossaRetornoEstorno(ReturnWeighing& tela,
+                                                                 const devices::TParametrizacaoPeriferico& parametros,
                                                                  double codigoEmpresa, QWidget* parent)
-    : forms::TFilter5(parent), m_tela(tela), m_tipoLeitor(tipoLeitor),
+    : forms::TFilter5(parent), m_tela(tela), m_parametros(parametros), m_tipoLeitor(parametros.TipoLeitor),
       m_reversal(tela.list().idOrdemProducao(), codigoEmpresa)
 {
+    connect(&ComDataPacketLeitor, &devices::PacketReader::packet, this,
+            services::guarded(this, [this](const QString& packet) { ComDataPacketLeitorPacket(packet); }));
     setObjectName(QStringLiteral("F_PesagemDesossaRetornoEstorno"));
     setWindowTitle(tr("Estorno Pesagem"));
     SpeedButton2->setText(tr("<F5> &OK"));
@@ -120,6 +124,21 @@ TF_PesagemDesossaRetornoEstorno::TF_PesagemDesossaRetornoEstorno(ReturnWeighing&
     tecla(Qt::Key_F8, [this] { btnConfigurar->click(); });
 }
 
+TF_PesagemDesossaRetornoEstorno::~TF_PesagemDesossaRetornoEstorno() { fechaLeitor(); }
+
+void TF_PesagemDesossaRetornoEstorno::fechaLeitor()
+{
+    ComDataPacketLeitor.detach();
+    if (ComPortLeitor.isConnected())
+        devices::FecharPorta(ComPortLeitor);
+}
+
+void TF_PesagemDesossaRetornoEstorno::done(int result)
+{
+    fechaLeitor();
+    forms::TFilter5::done(result);
+}
+
 bool TF_PesagemDesossaRetornoEstorno::manual() const { return rdbEntradaManual->isChecked(); }
 
 void TF_PesagemDesossaRetornoEstorno::showEvent(QShowEvent* event)
@@ -129,6 +148,8 @@ void TF_PesagemDesossaRetornoEstorno::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     CodBarra.clear();
+    if (m_tipoLeitor == QLatin1String("S"))
+        services::runGuarded(this, [this] { devices::AbrirPortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_parametros); });
     if (m_tipoLeitor != QLatin1String("L")) {
         rdbEntradaLeitor->setEnabled(true);
         rdbEntradaLeitor->setChecked(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/device_channel.h"
+#include "devices/parametrizacao_periferico.h"
 #include "forms/tfilter5.h"
 #include "returns/return_reversal.h"
 
@@ -17,10 +19,12 @@ class ReturnWeighing;
 class TF_PesagemDesossaRetornoEstorno : public forms::TFilter5 {
     Q_OBJECT
 public:
-    // `tela`: the return screen's core, whose confirmations are held while OK runs; `tipoLeitor`
-    // the workstation's reader type ("L": typed labels).
-    TF_PesagemDesossaRetornoEstorno(ReturnWeighing& tela, const QString& tipoLeitor, double codigoEmpresa,
-                                    QWidget* parent = nullptr);
+    // `tela`: the return screen's core, whose confirmations are held while OK runs; `parametros`
+    // the workstation's devices (reader type "L": typed labels; "S": a serial reader the dialog
+    // opens while it is shown).
+    TF_PesagemDesossaRetornoEstorno(ReturnWeighing& tela, const devices::TParametrizacaoPeriferico& parametros,
+                                    double codigoEmpresa, QWidget* parent = nullptr);
+    ~TF_PesagemDesossaRetornoEstorno() override;
 
     QRadioButton* rdbEntradaLeitor = nullptr;
     QRadioButton* rdbEntradaManual = nullptr;
@@ -48,13 +52,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
     void mostraDetalhes();
     bool manual() const;
 
+    void fechaLeitor();
+
     ReturnWeighing& m_tela;
+    devices::TParametrizacaoPeriferico m_parametros;
     QString m_tipoLeitor;
+    devices::SerialChannel ComPortLeitor;
+    devices::PacketReader ComDataPacketLeitor;
     ReturnReversal m_reversal;
     bool m_reversed = false;
     bool m_shownOnce = false;

@@ -1,5 +1,7 @@
 #include "db/db_error.h"
 #include "db/transaction.h"
+#include "devices/port_map.h"
+#include "devices/pty_pair.h"
 #include "returns/return_reversal.h"
 #include "returns/return_weighing.h"
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
@@ -10,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -82,7 +86,7 @@ private Q_SLOTS:
     void f5_reverses_only_the_newest_return_data()
     {
         QTest::addColumn<QString>("tipoLeitor");
-        QTest::newRow("serial reader") << "S";
+        QTest::newRow("reader not typed") << "U";
         QTest::newRow("typed labels") << "L";
     }
     void f5_reverses_only_the_newest_return()
@@ -90,7 +94,9 @@ private Q_SLOTS:
         QFETCH(QString, tipoLeitor);
         test::ScriptedOperator scripted;
         returns::ReturnWeighing tela(m_list);
-        TF_PesagemDesossaRetornoEstorno dialog(tela, tipoLeitor, 1);
+        devices::TParametrizacaoPeriferico parametros;
+        parametros.TipoLeitor = tipoLeitor;
+        TF_PesagemDesossaRetornoEstorno dialog(tela, parametros, 1);
         bool heldWhileRunning = false;
         runModal(dialog, [&] {
             QCOMPARE(dialog.edtEtiqueta->text(), m_boxes.first());
@@ -113,7 +119,9 @@ private Q_SLOTS:
     {
         test::ScriptedOperator scripted;
         returns::ReturnWeighing tela(m_list);
-        TF_PesagemDesossaRetornoEstorno dialog(tela, QStringLiteral("L"), 1);
+        devices::TParametrizacaoPeriferico parametros;
+        parametros.TipoLeitor = QStringLiteral("L");
+        TF_PesagemDesossaRetornoEstorno dialog(tela, parametros, 1);
         runModal(dialog, [&] {
             QTest::keyClick(&dialog, Qt::Key_F3);
             QVERIFY(!dialog.edtEtiqueta->isReadOnly());
@@ -125,6 +133,46 @@ private Q_SLOTS:
         QCOMPARE(returnsOfOrder1(), 2);
         QVERIFY(!boxExists(QStringLiteral("00000012")));
         QVERIFY(boxExists(m_boxes[0]));
+    }
+
+    void a_label_from_the_serial_reader_chooses_its_return()
+    {
+        devices::PtyPair reader;
+        QVERIFY(reader.isValid());
+        QTemporaryDir temp;
+        const QByteArray previousTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path())); // PORT.INI of the closed port goes there
+        devices::PortMap map(false);
+        map.add(QStringLiteral("COM6"), reader.slavePath());
+        devices::installPortMap(map);
+        const auto restore = qScopeGuard([&] {
+            devices::installPortMap(devices::PortMap::fromEnvironment());
+            qputenv("TMPDIR", previousTmp);
+        });
+
+        test::ScriptedOperator scripted;
+        returns::ReturnWeighing tela(m_list);
+        devices::TParametrizacaoPeriferico parametros;
+        parametros.Parametrizado = true;
+        parametros.TipoLeitor = QStringLiteral("S");
+        parametros.PortaComunicacaoLeitor = QStringLiteral("COM6");
+        parametros.BitsSegundosLeitor = 9600;
+        parametros.BitsDadosLeitor = 8;
+        parametros.BitsParadaLeitor = 1;
+        parametros.StringFimLeitor = QStringLiteral("\r");
+        TF_PesagemDesossaRetornoEstorno dialog(tela, parametros, 1);
+        runModal(dialog, [&] {
+            QVERIFY(dialog.rdbEntradaLeitor->isChecked());
+            QCOMPARE(dialog.edtEtiqueta->text(), m_boxes.first()); // the newest until a label comes
+            QVERIFY(reader.write(QByteArrayLiteral("00000012\r")));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.edtEtiqueta->text(), QStringLiteral("00000012"), 5000);
+            QCOMPARE(dialog.lblPeso->text(), QStringLiteral("5.000"));
+            QTest::keyClick(&dialog, Qt::Key_F5);
+        });
+        QVERIFY(dialog.reversed());
+        QVERIFY(!boxExists(QStringLiteral("00000012")));
+        QVERIFY(boxExists(m_boxes[0]));
+        QCOMPARE(scripted.texts(), QStringList{QStringLiteral("Estorno realizado com sucesso!")});
     }
 
     void refusals_remove_nothing_data()
