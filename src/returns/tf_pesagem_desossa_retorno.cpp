@@ -191,11 +191,14 @@ void TF_PesagemDesossaRetorno::buildEntry(QGridLayout* grid)
     btnConfirma = botao(area, "btnConfirma", tr("<F5> - &Confirma"));
     LedConfirma = rotulo(area, "LedConfirma");
     LedConfirma->setFixedSize(24, 24);
+    lblAguardandoPesagem = rotulo(area, "lblAguardandoPesagem", tr("Aguardando Pesagem..."), 12);
+    lblAguardandoPesagem->setVisible(false);
     btnAbrirPesagem = botao(area, "btnAbrirPesagem", tr(kAbrirPesagem));
     btnEstorno = botao(area, "btnEstorno", tr("Ctrl+F2-&E&storno"));
     btnSegundaViaGarrao = botao(area, "btnSegundaViaGarrao", tr("F10-2ª Via"));
     for (QWidget* widget : {static_cast<QWidget*>(btnAbrirPesagem), static_cast<QWidget*>(btnConfirma),
-                            static_cast<QWidget*>(LedConfirma), static_cast<QWidget*>(btnEstorno),
+                            static_cast<QWidget*>(LedConfirma), static_cast<QWidget*>(lblAguardandoPesagem),
+                            static_cast<QWidget*>(btnEstorno),
                             static_cast<QWidget*>(btnSegundaViaGarrao)})
         botoes->addWidget(widget);
     grid->addLayout(botoes, 4, 1, 1, 3);
@@ -556,17 +559,22 @@ void TF_PesagemDesossaRetorno::resetAposPesagem()
     lblPesagemDesativada->setVisible(false);
     mostraPesos();
     lblPesoLiquido->setStyleSheet(QStringLiteral("color: lime; background: black;"));
+    // With the capture protocol the screen waits for the operator's F5 and the scale's answer.
+    lblAguardandoPesagem->setVisible(m_core.prix);
     mostraEstado();
 }
 
 void TF_PesagemDesossaRetorno::btnConfirmaClick(bool daBalanca)
 {
+    if (m_core.prix && daBalanca)
+        lblAguardandoPesagem->setVisible(false);
     m_core.etiquetaDigitada = edtManualID->text();
     m_core.confirma(daBalanca);
     edtManualID->setText(m_core.etiquetaDigitada);
     mostraEtiqueta();
     mostraPesos();
     mostraEstado();
+    lblAguardandoPesagem->setVisible(m_core.prix); // shown again by the reset, or still waiting for the answer
     if (m_core.erro_codigo_barras
         || (edtManualID->isVisible() && edtManualID->isEnabled() && !edtManualID->isReadOnly()
             && m_parametros.TipoLeitor == QLatin1String("L")))

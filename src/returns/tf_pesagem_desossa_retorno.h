@@ -48,6 +48,7 @@ public:
     QCheckBox* chkPesagemAuto = nullptr;
     QPushButton* btnConfirma = nullptr;
     QLabel* LedConfirma = nullptr;
+    QLabel* lblAguardandoPesagem = nullptr;
     QPushButton* btnAbrirPesagem = nullptr;
     QPushButton* btnEstorno = nullptr;
     QPushButton* btnSegundaViaGarrao = nullptr;

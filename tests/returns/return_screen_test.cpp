@@ -268,6 +268,7 @@ private Q_SLOTS:
             QTest::keyClicks(form.edtManualID, QStringLiteral("00000011"));
             QTest::keyClick(form.edtManualID, Qt::Key_Return);
             QVERIFY(form.btnConfirma->isEnabled());
+            QVERIFY(form.lblAguardandoPesagem->isVisible());
             QTest::keyClick(&form, Qt::Key_F5);
             command = pty.read(2000);
             QCOMPARE(returnsOf(11), before); // nothing yet: the scale answers first
