@@ -32,7 +32,8 @@ void StationOperations::attach(StationCore& core)
     checks.ValidarDataAbateLote = [&destino] { return destino.ValidarDataAbateLote(); };
     checks.verificaDestino = [&destino] { return destino.destinoOrdemAtual(); };
     checks.reabrirLoteEntrada = [&destino] { destino.reabrirLoteEntrada(); };
-    m_confirm->liberarResumoLeitura = [&core] {
+    m_confirm->liberarResumoLeitura = [&core, &destino] {
+        destino.etiquetasGancho.clear();
         if (core.resumoLeituraAberto && core.esconderResumoLeitura)
             core.esconderResumoLeitura();
     };
@@ -57,10 +58,25 @@ void StationOperations::etiquetasAposLeitura()
 {
     if (!m_etiquetas->temPendentes() || db::Transaction::isActive(db::database()))
         return;
-    if (m_core->state().erroEtqGancheira || m_core->state().v_erro)
-        m_etiquetas->descartarPendentes();
-    else
+    if (m_leitura->gancheiraGravada)
         m_etiquetas->enviarPendentes();
+    else
+        m_etiquetas->descartarPendentes();
+}
+
+void StationOperations::validaProduto()
+{
+    // The product's exit may switch the entry mode, which validates the product again.
+    if (!m_destino || m_validandoProduto)
+        return;
+    m_validandoProduto = true;
+    try {
+        m_destino->Edit3Exit();
+    } catch (...) {
+        m_validandoProduto = false;
+        throw;
+    }
+    m_validandoProduto = false;
 }
 
 void StationOperations::B_ConfirmaClick()

@@ -29,6 +29,7 @@ public:
     void B_ConfirmaClick() override;
     void B_ConfirmaClickBalanca() override;
     void LerCodigoBarraAcumulado(const QString& etiqueta) override;
+    void validaProduto() override;
 
     Confirm& confirm() { return *m_confirm; }
     DestinationChecks& destino() { return *m_destino; }
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<Confirm> m_confirm;
     std::unique_ptr<LabelReading> m_leitura;
     StationCore* m_core = nullptr;
+    bool m_validandoProduto = false;
 };
 
 } // namespace korva::station
