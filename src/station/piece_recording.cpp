@@ -448,6 +448,54 @@ PieceRecording::Resultado PieceRecording::gravar(int i, int n, double idPesagem,
     return Resultado::Gravada;
 }
 
+PieceRecording::Resultado PieceRecording::gravarCaixaDoConjunto(double idPesagem, double peso,
+                                                                double sequencialProduto, double idLoteEntrada)
+{
+    StationState& s = m_core.state();
+    ControlView& view = m_core.view();
+    ListContext& list = m_core.list();
+    const int modo = m_core.modo();
+    PieceValues v;
+    v.set(QStringLiteral("p_sequencial_produto"), sequencialProduto);
+    v.set(QStringLiteral("p_id_pesagem_desossa"), idPesagem);
+    v.set(QStringLiteral("p_id_ordem_producao"), list.order("ID_ORDEM_PRODUCAO"));
+    v.set(QStringLiteral("p_usuario"), s.Usuario_conectado);
+    v.set(QStringLiteral("p_forma_entrada"), QString(StationCore::valorModo(modo)));
+    v.set(QStringLiteral("p_nome_terminal"), s.nomeTerminal);
+    v.set(QStringLiteral("p_produto_composto"), 0);
+    v.set(QStringLiteral("p_insere_quarteio"), 0);
+    v.set(QStringLiteral("p_atualiza_tara_gancheira"), 0);
+    v.set(QStringLiteral("p_insere_capote"), 0);
+    if (!taresValidas(v))
+        return Resultado::Recusada;
+    v.set(QStringLiteral("p_id_registro_abate"), nuloSeZero(s.id_registro_abate));
+    v.set(QStringLiteral("p_peso"), peso);
+    v.set(QStringLiteral("p_banda"), bandaValida(int(s.banda)));
+    QVariant endereco = enderecoAlmoxarifado();
+    if (s.id_endereco_almoxarifado != 0)
+        endereco = s.id_endereco_almoxarifado;
+    v.set(QStringLiteral("p_id_endereco_almoxarifado"), endereco);
+    bindEspecie(v);
+    v.set(QStringLiteral("p_etiqueta_rastreabilidade"), view.text(ctl::Edit6).left(100));
+    v.set(QStringLiteral("p_id_lote_entrada"), nuloSeZero(idLoteEntrada));
+    v.set(QStringLiteral("p_id_local_producao"), list.localProducao() != 0 ? QVariant(list.localProducao()) : QVariant());
+    if (s.utiliza_rendimento == 1) {
+        if (!rendimentoEFamilia(v))
+            return Resultado::Recusada;
+        const Row& parametros = m_core.parametrosProducao();
+        v.set(QStringLiteral("p_dia_anterior"),
+              diaAnterior(parametros.value(QStringLiteral("HORA_INICIO_DIA")).toString(),
+                          parametros.value(QStringLiteral("HORA_TRANSACAO")).toString()));
+    }
+    v.set(QStringLiteral("p_id_recipiente_industrial"), recipienteIndustrial("ID_RECIPIENTE_INDUSTRIAL"));
+    v.set(QStringLiteral("p_peso_recipiente"), recipienteIndustrial("PESO"));
+    v.set(QStringLiteral("p_qtde_vara"), view.value(ctl::edtVaras));
+    v.set(QStringLiteral("p_tara_total_vara"), s.vTaraTotalVara);
+    v.set(QStringLiteral("p_id_tabela_pcp_tendal"), nuloSeZero(s.id_tabela_pcp_tendal));
+    s.numero_carcaca = executa(v) + 1;
+    return Resultado::Gravada;
+}
+
 int PieceRecording::executa(const PieceValues& v)
 {
     QString argumentos;

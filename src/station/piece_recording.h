@@ -37,6 +37,9 @@ public:
     // Piece i (1-based) of n. Recusada: a check refused and told the operator. Throws on a server
     // error, and when a hook piece's lot is not permitted.
     Resultado gravar(int i, int n, double idPesagem, double peso, double sequencialProduto);
+    // One box of a set of boxes (a pallet's share, a grouped set's weighed box): the box and its
+    // weight given, no quartering, composite box, hook tare, cover record or shipped check.
+    Resultado gravarCaixaDoConjunto(double idPesagem, double peso, double sequencialProduto, double idLoteEntrada);
 
     // The weighing message with only its close button (shared with the confirm).
     std::function<void(const QString& texto, int fonte)> mostrarMensagemPesagem;

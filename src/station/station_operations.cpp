@@ -3,9 +3,13 @@
 #include "station/confirm.h"
 #include "db/databases.h"
 #include "db/transaction.h"
+#include "services/mensagens.h"
 #include "station/destination_checks.h"
 #include "station/label_reading.h"
+#include "station/pallet_feeding.h"
 #include "station/piece_recording.h"
+#include "station/reversal.h"
+#include "station/set_confirms.h"
 #include "station/station_core.h"
 #include "station/station_labels.h"
 
@@ -22,6 +26,7 @@ void StationOperations::attach(StationCore& core)
     m_confirm = std::make_unique<Confirm>(core, *m_registros, *m_etiquetas);
     m_leitura = std::make_unique<LabelReading>(core, *m_destino);
     m_core = &core;
+    attachPallets(core);
 
     DestinationChecks& destino = *m_destino;
     ConfirmChecks& checks = m_confirm->checks;
@@ -37,6 +42,52 @@ void StationOperations::attach(StationCore& core)
         if (core.resumoLeituraAberto && core.esconderResumoLeitura)
             core.esconderResumoLeitura();
     };
+}
+
+// Pallet and grouped-by-lot labels, the confirms of their sets, the reversals.
+void StationOperations::attachPallets(StationCore& core)
+{
+    m_pallets = std::make_unique<PalletFeeding>(core, *m_destino, *m_leitura);
+    m_conjuntos = std::make_unique<SetConfirms>(core, *m_registros, *m_leitura, *m_pallets);
+    m_estorno = std::make_unique<Reversal>(core, *m_destino);
+    PalletFeeding& pallets = *m_pallets;
+    SetConfirms& conjuntos = *m_conjuntos;
+    m_leitura->lerEtiquetaPallet = [&pallets] { pallets.lerEtiquetaPallet(); };
+    m_leitura->lerEtiquetaAgrupadaPorLote = [&pallets] { pallets.lerEtiquetaAgrupadaPorLote(); };
+    m_leitura->desmontarPallet = [](double idPallet) { PalletFeeding::desmontarPallet(idPallet); };
+    m_confirm->checks.ConfirmarPalletTendal = [&conjuntos](const QString& etiqueta, double peso) {
+        conjuntos.ConfirmarPalletTendal(etiqueta, peso);
+    };
+    m_confirm->checks.ConfirmarAgrupadoPorLote = [&conjuntos](const QString& etiqueta, double peso) {
+        conjuntos.ConfirmarAgrupadoPorLote(etiqueta, peso);
+    };
+    Confirm& confirm = *m_confirm;
+    conjuntos.mostrarMensagemPesagem = [&confirm](const QString& texto, int fonte) {
+        if (confirm.mostrarMensagemPesagem)
+            confirm.mostrarMensagemPesagem(texto, fonte);
+        else
+            services::ExibirMensagem(texto, fonte);
+    };
+    conjuntos.iniciarTimer1 = [&confirm] {
+        if (confirm.iniciarTimer1)
+            confirm.iniciarTimer1();
+    };
+    conjuntos.liberarResumoLeitura = [&confirm] {
+        if (confirm.liberarResumoLeitura)
+            confirm.liberarResumoLeitura();
+    };
+}
+
+void StationOperations::estornaUltimaPesagem()
+{
+    if (m_estorno)
+        m_estorno->SpeedButton11Click();
+}
+
+void StationOperations::estornaEtiqueta()
+{
+    if (m_estorno)
+        m_estorno->btnEstornarEtiquetasClick();
 }
 
 void StationOperations::LerCodigoBarraAcumulado(const QString& etiqueta)

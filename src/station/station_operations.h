@@ -9,7 +9,10 @@ namespace korva::station {
 class Confirm;
 class DestinationChecks;
 class LabelReading;
+class PalletFeeding;
 class PieceRecording;
+class Reversal;
+class SetConfirms;
 class StationCore;
 class StationLabels;
 
@@ -24,11 +27,14 @@ public:
 
 private:
     void etiquetasAposLeitura();
+    void attachPallets(StationCore& core);
 
 public:
     void B_ConfirmaClick() override;
     void B_ConfirmaClickBalanca() override;
     void LerCodigoBarraAcumulado(const QString& etiqueta) override;
+    void estornaUltimaPesagem() override;
+    void estornaEtiqueta() override;
     void validaProduto() override;
 
     Confirm& confirm() { return *m_confirm; }
@@ -36,6 +42,9 @@ public:
     PieceRecording& registros() { return *m_registros; }
     StationLabels& etiquetas() { return *m_etiquetas; }
     LabelReading& leitura() { return *m_leitura; }
+    PalletFeeding& pallets() { return *m_pallets; }
+    SetConfirms& conjuntos() { return *m_conjuntos; }
+    Reversal& estorno() { return *m_estorno; }
 
 private:
     std::unique_ptr<DestinationChecks> m_destino;
@@ -43,6 +52,9 @@ private:
     std::unique_ptr<StationLabels> m_etiquetas;
     std::unique_ptr<Confirm> m_confirm;
     std::unique_ptr<LabelReading> m_leitura;
+    std::unique_ptr<PalletFeeding> m_pallets;
+    std::unique_ptr<SetConfirms> m_conjuntos;
+    std::unique_ptr<Reversal> m_estorno;
     StationCore* m_core = nullptr;
     bool m_validandoProduto = false;
 };
