@@ -2,6 +2,7 @@
 // time from a scale frame with a new stable weight to the net display showing the new net.
 // Runs in a private PostgreSQL cluster of its own (made with `korva db reset` in a fresh
 // KORVA_VAR folder and removed at the end) and against a scale on a loopback TCP port.
+#include "bench_cluster.h"
 #include "db/databases.h"
 #include "db/private_cluster.h"
 #include "db/query.h"
@@ -44,37 +45,6 @@ struct Options {
     int openings = 20;
     int loads = 50;
     double order = 2;
-};
-
-// A private cluster with the migrated demo plant, made by the korva tool in a folder of its own.
-class BenchCluster {
-public:
-    BenchCluster()
-        : m_var(QDir::tempPath() + QStringLiteral("/korva-bench-%1").arg(QCoreApplication::applicationPid()))
-    {
-        qputenv("KORVA_VAR", m_var.toLocal8Bit());
-        m_up = korva(QStringLiteral("reset"));
-        qputenv("KORVA_TEST_SOCKET", db::PrivateCluster(m_var).socketDir().toLocal8Bit());
-    }
-    ~BenchCluster()
-    {
-        korva(QStringLiteral("down"));
-        QDir(m_var).removeRecursively();
-    }
-    bool up() const { return m_up; }
-
-private:
-    static bool korva(const QString& command)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(KORVA_CLI), {QStringLiteral("db"), command});
-        process.waitForFinished(300000);
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
-    QString m_var;
-    bool m_up = false;
 };
 
 // Runs the event loop until `done` holds or the time runs out; says whether it held.

@@ -1,0 +1,176 @@
+// Latency of confirming a weighing on the demo plant: from the confirm pressed on a stable weight
+// (what the weight acquisition does) to the label's bytes stored by a raw network printer on a
+// loopback port, through the station's own confirm, piece recording and labels. Also counts the
+// statements the server ran per confirmed weighing (pg_stat_statements, all sessions of the
+// station's database user). Runs in a private PostgreSQL cluster of its own.
+#include "bench_cluster.h"
+#include "db/databases.h"
+#include "db/query.h"
+#include "devices/printer_sink.h"
+#include "entry_list/production_entry_list.h"
+#include "entry_list/station_list_context.h"
+#include "scripted_operator.h"
+#include "station/confirm.h"
+#include "station/controls.h"
+#include "station/station_core.h"
+#include "station/station_operations.h"
+#include "test_database.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using namespace korva;
+using namespace korva::station;
+
+namespace {
+
+QSqlDatabase admin() { return QSqlDatabase::database(QStringLiteral("bench-admin")); }
+
+// pg_stat_statements needs the library loaded at server start: set it and restart the cluster.
+bool enableStatementStatistics()
+{
+    {
+        test::TestDatabase scratch;
+        scratch.connectAdmin(QStringLiteral("bench-setup"));
+        db::Query(QSqlDatabase::database(QStringLiteral("bench-setup")),
+                  QStringLiteral("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'"))
+            .exec();
+        db::closeConnection(QStringLiteral("bench-setup"));
+    }
+    return BenchCluster::korva(QStringLiteral("down")) && BenchCluster::korva(QStringLiteral("up"));
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const auto rank = std::max<std::size_t>(1, std::size_t(std::ceil(p / 100.0 * double(values.size()))));
+    return values[std::min(rank, values.size()) - 1];
+}
+
+int run(int confirms)
+{
+    test::ScriptedOperator op;
+    test::TestDatabase database;
+    database.connectAdmin(QStringLiteral("bench-admin"));
+    db::bindDatabase(QString::fromLatin1(db::kDataBase), database.connectOperator(QStringLiteral("bench-main")));
+    db::Query(QStringLiteral("SELECT korva.set_nls_parameters()")).exec();
+    db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
+    const bool statistics = [] {
+        try {
+            db::Query(admin(), QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements")).exec();
+            db::Query(admin(), QStringLiteral("SELECT pg_stat_statements_reset()")).exec();
+            return true;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "statement statistics unavailable: %s\n", error.what());
+            return false;
+        }
+    }();
+
+    QTemporaryDir jobs;
+    devices::PrinterSink printer(jobs.path());
+    if (!printer.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    qputenv("ClientName", "DESOSSA01");
+
+    entry_list::ProductionEntryList list;
+    entry_list::StationListContext context{list};
+    ControlRecorder view;
+    ParametersOnlyScaleSide scales;
+    scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
+    scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
+    scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
+    scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
+    StationOperations operations;
+    StationCore core{context, view, scales, operations};
+    list.open();
+    operations.attach(core);
+    for (int i = 0; i < list.linhas().size(); ++i)
+        if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
+            list.selectLinha(i);
+    list.search(QDate::currentDate(), {});
+    if (!list.setCurrentOrder(3))
+        return 1;
+    core.FormCreate();
+    core.FormShow();
+    core.setModo(ModoBalanca);
+    view.setVisible(ctl::Panel_Etiqueta, false);
+    view.setText(ctl::Edit3, QStringLiteral("2002"));
+    core.state().portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port());
+
+    int stored = 0;
+    QObject::connect(&printer, &devices::PrinterSink::jobStored, [&stored] { ++stored; });
+    if (statistics)
+        db::Query(admin(), QStringLiteral("SELECT pg_stat_statements_reset()")).exec();
+
+    std::vector<double> latencies;
+    int missed = 0;
+    QElapsedTimer clock;
+    for (int i = 0; i < confirms; ++i) {
+        core.state().Peso_Gravar = 10.0;
+        core.state().Nova_Pesagem = true;
+        view.setEnabled(ctl::B_Confirma, true);
+        const int before = stored;
+        clock.start();
+        core.later().B_ConfirmaClick();
+        QDeadlineTimer deadline(5000);
+        while (stored == before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (stored == before)
+            ++missed;
+        else
+            latencies.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+
+    std::printf("confirmed weighings: %d (labels missed: %d)\n", confirms, missed);
+    for (const QString& text : op.texts())
+        std::printf("operator was told: %s\n", qPrintable(text));
+    if (!latencies.empty())
+        std::printf("stable weight -> label bytes at the printer: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                    percentile(latencies, 50), percentile(latencies, 99),
+                    *std::max_element(latencies.begin(), latencies.end()));
+    if (statistics) {
+        db::Query calls(admin(), QStringLiteral("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
+                                                "JOIN pg_roles r ON r.oid = s.userid "
+                                                "WHERE r.rolname IN ('operador', 'korva_user') "
+                                                "AND s.query NOT ILIKE '%pg_stat_statements%'"));
+        std::printf("statements run by the server per confirmed weighing: %.1f\n",
+                    calls.scalar().toDouble() / std::max(1, confirms));
+    }
+    db::unbindDatabase(QString::fromLatin1(db::kDataBase));
+    db::closeConnection(QStringLiteral("bench-main"));
+    db::closeConnection(QStringLiteral("bench-admin"));
+    return missed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Latency and statements of a confirmed weighing"));
+    parser.addHelpOption();
+    const QCommandLineOption confirms(QStringLiteral("confirms"), QStringLiteral("Weighings to confirm (200)."),
+                                      QStringLiteral("n"), QStringLiteral("200"));
+    parser.addOption(confirms);
+    parser.process(app);
+    BenchCluster cluster;
+    if (!cluster.up() || !enableStatementStatistics()) {
+        std::fprintf(stderr, "the private cluster could not be made\n");
+        return 1;
+    }
+    try {
+        return run(parser.value(confirms).toInt());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_confirm: %s\n", error.what());
+        return 1;
+    }
+}
