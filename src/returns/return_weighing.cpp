@@ -327,12 +327,38 @@ bool ReturnWeighing::validaConfirmacao()
     return !erro;
 }
 
+bool ReturnWeighing::imprimeEtiquetaProducao(const QString& codigoProduto)
+{
+    db::Query imprime(kImprimeSql);
+    imprime.bind(QStringLiteral("CODIGO_PRODUTO"), codigoProduto);
+    return imprime.scalar().toInt() == 1;
+}
+
+ReturnLabelRequest ReturnWeighing::pedidoSegundaVia(const Row& retorno, const QVariant& idMotivo,
+                                                    const QVariant& idLoteEntrada) const
+{
+    ReturnLabelRequest request;
+    // The returned box's own product: the product edit is empty while weighing is closed.
+    request.imprimeTesteira = imprimeEtiquetaProducao(retorno.value(QStringLiteral("CODIGO_PRODUTO")).toString());
+    request.seta2ViaImpressa = true;
+    request.idMotivoSegundaVia = idMotivo;
+    request.idLoteEntrada = idLoteEntrada;
+    request.codigoEmpresa = m_list.codigoEmpresa();
+    request.idLinhaProducao = 0;
+    request.nomeTerminal = m_list.nomeTerminal();
+    request.qtdEtiquetas = 1;
+    request.numeroCaixa = retorno.value(QStringLiteral("NUMERO_CAIXA")).toString();
+    request.portaImpressora = portaImpressora.trimmed();
+    request.idLayoutImpressao = retorno.value(QStringLiteral("ID_LAYOUT_EXP")).toDouble();
+    const QVariant idioma = retorno.value(QStringLiteral("ID_IDIOMA"));
+    request.idIdioma = idioma.isNull() ? retorno.value(QStringLiteral("ID_IDIOMA_PCP")) : idioma;
+    return request;
+}
+
 ReturnLabelRequest ReturnWeighing::pedidoEtiqueta(const QString& numeroCaixa) const
 {
     ReturnLabelRequest request;
-    db::Query imprime(kImprimeSql);
-    imprime.bind(QStringLiteral("CODIGO_PRODUTO"), m_codigoProduto);
-    request.imprimeTesteira = imprime.scalar().toInt() == 1;
+    request.imprimeTesteira = imprimeEtiquetaProducao(m_codigoProduto);
     request.nomeTerminal = m_list.nomeTerminal();
     request.qtdEtiquetas = 1;
     request.numeroCaixa = numeroCaixa;

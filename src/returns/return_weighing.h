@@ -73,6 +73,10 @@ public:
 
     // F5. `daBalanca`: the confirmation comes with a scale packet (capture protocol).
     void confirma(bool daBalanca = false);
+    // The second copy of a returned box's label (a row of `retornos()`), for the reason and lot
+    // entry the second-copy dialog gave.
+    ReturnLabelRequest pedidoSegundaVia(const Row& retorno, const QVariant& idMotivo, const QVariant& idLoteEntrada) const;
+
     // After-weighing reset.
     void resetAposPesagem();
 
@@ -111,6 +115,7 @@ private:
     bool validaConfirmacao();
     void gravaRetorno();
     ReturnLabelRequest pedidoEtiqueta(const QString& numeroCaixa) const;
+    static bool imprimeEtiquetaProducao(const QString& codigoProduto);
 
     station::ListContext& m_list;
     bool m_aberta = false;

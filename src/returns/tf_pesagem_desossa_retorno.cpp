@@ -7,6 +7,7 @@
 #include "forms/tf_pesquisa_global5.h"
 #include "devices/weight_acquisition.h"
 #include "labels/t_gera_etiqueta_testeira.h"
+#include "labels/tf_impressao_2via.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
@@ -120,6 +121,16 @@ TF_PesagemDesossaRetorno::TF_PesagemDesossaRetorno(station::ListContext& list,
     connect(&ComDataPacketLeitor, &devices::PacketReader::packet, this,
             services::guarded(this, [this](const QString& text) { ComDataPacketLeitorPacket(text); }));
     m_core.retornoGravado = [this] { abreRetornos(); };
+    segundaVia = [this](const Row& retorno) {
+        labels::TF_Impressao2Via dialogo(this);
+        dialogo.idLoteEntrada = retorno.value(QStringLiteral("ID_LOTE_ENTRADA")).toDouble();
+        if (dialogo.ShowModal() != QDialog::Accepted)
+            return;
+        const ReturnLabelRequest pedido = m_core.pedidoSegundaVia(retorno, dialogo.edtMotivo->text().trimmed().toDouble(),
+                                                                  dialogo.idLoteEntrada);
+        if (m_core.gerarEtiqueta)
+            m_core.gerarEtiqueta(pedido);
+    };
     m_core.pesquisar = [this](const QString& sql, const ReturnWeighing::Parametros& valores, int coluna, int inicial,
                               int operador) {
         forms::TF_PesquisaGlobal5 pesquisa(this);

@@ -86,7 +86,7 @@ public:
     // The label generator's entry: every request of a new box's label goes here.
     std::function<void(const ReturnLabelRequest&)>& gerarEtiqueta() { return m_core.gerarEtiqueta; }
     // The second copy of a returned box's label once the supervisor allowed it (the row of the
-    // grid); unset, F10 only checks the rights.
+    // grid): the second-copy dialog, then the label request through `gerarEtiqueta()`.
     std::function<void(const Row&)> segundaVia;
 
 protected:

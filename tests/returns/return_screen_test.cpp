@@ -5,6 +5,7 @@
 #include "devices/pty_pair.h"
 #include "devices/scale_simulator.h"
 #include "forms/tf_pesquisa_global5.h"
+#include "labels/tf_impressao_2via.h"
 #include "returns/tf_pesagem_desossa_retorno.h"
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
 #include "returns_fixture.h"
@@ -305,24 +306,40 @@ private Q_SLOTS:
         devices::TParametrizacaoPeriferico p;
         p.TerminalSemPortaSerial = 1;
         p.TipoLeitor = QStringLiteral("L");
-        TF_PesagemDesossaRetorno screen(m_list, p, 0, {});
-        QString copied;
-        screen.segundaVia = [&](const returns::Row& row) { copied = row.value(QStringLiteral("NUMERO_CAIXA")).toString(); };
+        TF_PesagemDesossaRetorno screen(m_list, p, 0, QStringLiteral("ZEBRA"));
+        QList<returns::ReturnLabelRequest> labels;
+        screen.gerarEtiqueta() = [&](const returns::ReturnLabelRequest& request) { labels.append(request); };
         whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
             whenActive<control::TF_VerificaSenha>([&](control::TF_VerificaSenha& login) {
                 login.Usuario->setText(user);
                 login.Senha->setText(password);
+                if (printed)
+                    whenActive<labels::TF_Impressao2Via>([&](labels::TF_Impressao2Via& copy) {
+                        QTest::keyClicks(copy.edtMotivo, QStringLiteral("2"));
+                        copy.SpeedButton2->click();
+                    });
                 login.SpeedButton2Click();
             });
             QTest::keyClick(&form, Qt::Key_F10);
         });
         screen.exec();
-        const QString newest = m_db->value(QStringLiteral(
-            "SELECT l.numero_caixa FROM korva_pec.entrada_desossa_retorno r JOIN korva_pcp.lote_entrada l "
-            "ON l.id_lote_entrada = r.id_lote_entrada_retorno WHERE r.id_ordem_producao = 1 "
-            "ORDER BY r.id_entrada_desossa_retorno DESC LIMIT 1")).toString();
-        QCOMPARE(copied, printed ? newest : QString()); // the grid's current row, the newest
         QCOMPARE(scripted.texts(), messages);
+        QCOMPARE(labels.size(), printed ? 1 : 0);
+        if (!printed)
+            return;
+        db::Query newest(QStringLiteral(
+            "SELECT l.numero_caixa, l.id_lote_entrada FROM korva_pec.entrada_desossa_retorno r JOIN korva_pcp.lote_entrada l "
+            "ON l.id_lote_entrada = r.id_lote_entrada_retorno WHERE r.id_ordem_producao = 1 "
+            "ORDER BY r.id_entrada_desossa_retorno DESC LIMIT 1"));
+        QVERIFY(newest.next());
+        const returns::ReturnLabelRequest& copy = labels.first();
+        QCOMPARE(copy.numeroCaixa, newest.value(0).toString()); // the grid's current row, the newest
+        QCOMPARE(copy.idLoteEntrada.toDouble(), newest.value(1).toDouble());
+        QVERIFY(copy.seta2ViaImpressa);
+        QCOMPARE(copy.idMotivoSegundaVia.toInt(), 2);
+        QCOMPARE(copy.codigoEmpresa.toInt(), 1);
+        QCOMPARE(copy.portaImpressora, QStringLiteral("ZEBRA"));
+        QCOMPARE(copy.idLayoutImpressao, 1.0);
     }
 
     void reversal_without_returns_says_so()
