@@ -4,6 +4,7 @@
 #include "control/tf_mensagens_pesagem_desossa.h"
 #include "control/weighing_message_host.h"
 #include "forms/key_preview.h"
+#include "labels/tf_pesagem_quarteio_impressora.h"
 #include "forms/tf_pesquisa_global5.h"
 #include "forms/tnum_edit.h"
 #include "services/exception_handler.h"
@@ -194,6 +195,15 @@ void TF_PesagemDesossaDetalhe::attachOperations()
     Confirm& confirm = m_operations->confirm();
     confirm.mostrarMensagemPesagem = [this](const QString& texto, int fonte) { mostrarMensagemPesagem(texto, fonte); };
     confirm.iniciarTimer1 = [this] { m_timer1->start(); };
+    // "&Impressora": the label printer's port, starting from the station's choice; the choice
+    // holds until the station closes.
+    m_core->mostrarImpressora = [this] {
+        labels::TF_PesagemQuarteioImpressora impressora(this);
+        impressora.setPorta(m_core->state().portaImpressora);
+        impressora.exec();
+        if (!impressora.porta().isEmpty())
+            m_core->state().portaImpressora = impressora.porta();
+    };
 }
 
 // The weighing message with its close button only: closing it sets Cancelou and logs Mensagem.
