@@ -274,7 +274,7 @@ void Reversal::estornarEtiquetas(TEtiqueta Etiqueta)
         if (erro.sqlState() != u"KV002")
             throw;
         m_core.TocarSom(1);
-        services::ExibirMensagem(erro.message(), 20);
+        services::ExibirMensagem(QStringLiteral("Esta pesagem já foi estornada!"), 20);
         return;
     }
     m_core.AtualizaGrids();
