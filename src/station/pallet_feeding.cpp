@@ -75,6 +75,14 @@ const QString kOrdemDoLoteSql = QStringLiteral(R"(SELECT /*PRG #5107*/ OP.ID_ORD
                      JOIN KORVA_PCP.PARAMETRO_BALANCA B ON B.ID_PARAMETRO_BALANCA = T.ID_PARAMETRO_BALANCA
                     WHERE T.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO AND B.ESTACAO = CAST(:TERMINAL AS varchar))))");
 
+const QString kCaixaConsumidaSql = QStringLiteral(
+    "SELECT /*PRG #5107*/ CANCELADO FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = CAST(:ID_LOTE_ENTRADA AS numeric)");
+
+bool caixaConsumida(const QVariant& idLoteEntrada)
+{
+    return Query(kCaixaConsumidaSql).bind(QStringLiteral("ID_LOTE_ENTRADA"), idLoteEntrada).scalar().toInt() == 1;
+}
+
 const QString kDesmontarPalletSql =
     QStringLiteral("SELECT /*PRG #5107*/ korva_pcp.pkg_pallet__desmontar_pallet(CAST(:ID_PALLET AS numeric), 1)");
 
@@ -242,6 +250,10 @@ void PalletFeeding::leituraPalletComum()
             v.setText(ctl::Edit6, s.CodBarra);
             s.id_lote_entrada = caixa.value(QStringLiteral("ID_LOTE_ENTRADA")).toDouble();
             m_leitura.LerEtiquetaCaixa();
+            // A box the confirm left in stock (refused, printer not answering, not armed) keeps
+            // the whole pallet in stock.
+            if (!s.v_erro && !caixaConsumida(caixa.value(QStringLiteral("ID_LOTE_ENTRADA"))))
+                s.v_erro = true;
             if (s.v_erro)
                 break;
             s.CodBarra.clear();
