@@ -1,6 +1,7 @@
 #include "entry_list/station_opening.h"
 
 #include "entry_list/raw_material_return.h"
+#include "entry_list/weighing_reversal_dialog.h"
 #include "entry_list/station_list_context.h"
 #include "entry_list/tf_pesagem_desossa.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
@@ -12,6 +13,7 @@ void abrirEstacao(TF_PesagemDesossa& list)
     StationListContext context(list.list());
     station::TF_PesagemDesossaDetalhe station(context, nullptr, list.paradaProducao(), &list);
     ligarRetornoMateriaPrima(station, context);
+    ligarEstornoEtiqueta(station, context);
     station.exec();
 }
 

@@ -1,0 +1,37 @@
+#include "entry_list/weighing_reversal_dialog.h"
+
+#include "entry_list/station_list_context.h"
+#include "returns/tf_pesagem_desossa_detalhe_estorno.h"
+#include "returns/weighing_reversal.h"
+#include "station/reversal.h"
+#include "station/station_core.h"
+#include "station/station_devices.h"
+#include "station/station_operations.h"
+#include "station/tf_pesagem_desossa_detalhe.h"
+
+namespace korva::entry_list {
+
+void ligarEstornoEtiqueta(station::TF_PesagemDesossaDetalhe& station, StationListContext& context)
+{
+    station::StationOperations* operacoes = station.operations();
+    if (!operacoes)
+        return;
+    station::Reversal& estorno = operacoes->estorno();
+    estorno.fecharLeitor = [&station] { station.devices().fecharLeitor(); };
+    estorno.abrirLeitor = [&station] {
+        if (station.devices().parametros().TipoLeitor == QLatin1String("S"))
+            station.devices().abrirLeitor();
+    };
+    estorno.mostrarDialogoEstorno = [&station, &context, &estorno] {
+        station::StationCore& core = station.core();
+        returns::WeighingReversal regras(core.state().Etiqueta, context.idOrdemProducao(), context.codigoEmpresa());
+        regras.gancheiraDaCaixa = [](const QString& caixa) { return station::Reversal::gancheiraDaCaixa(caixa); };
+        regras.etiquetasGancheira = [](double id) { return station::Reversal::etiquetasGancheira(id); };
+        regras.estornarEtiquetas = [&estorno](station::TEtiqueta e) { estorno.estornarEtiquetas(e); };
+        returns::TF_PesagemDesossaDetalheEstorno dialogo(regras, station.devices().parametros(),
+                                                         core.state().Usuario_conectado, &station);
+        dialogo.ShowModal();
+    };
+}
+
+} // namespace korva::entry_list

@@ -1,0 +1,244 @@
+#include "returns/tf_pesagem_desossa_detalhe_estorno.h"
+
+#include "devices/rotinas.h"
+#include "forms/exit_handling.h"
+#include "platform/formats.h"
+#include "services/exception_handler.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korva::returns {
+
+namespace {
+
+QLabel* valor(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QString peso(const QVariant& value)
+{
+    return value.isNull() ? QStringLiteral("0.0") : QLocale(QLocale::C).toString(value.toDouble(), 'f', 3);
+}
+
+QString numero(const QVariant& value)
+{
+    return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
+}
+
+} // namespace
+
+TF_PesagemDesossaDetalheEstorno::TF_PesagemDesossaDetalheEstorno(WeighingReversal& regras,
+                                                                 const devices::TParametrizacaoPeriferico& parametros,
+                                                                 const QString& usuario, QWidget* parent)
+    : forms::TFilter5(parent), m_regras(regras), m_parametros(parametros), m_usuario(usuario)
+{
+    connect(&ComDataPacket3, &devices::PacketReader::packet, this,
+            services::guarded(this, [this](const QString& packet) { ComDataPacket3Packet(packet); }));
+    setObjectName(QStringLiteral("F_PesagemDesossaDetalheEstorno"));
+    setWindowTitle(tr("Informe o Número da Etiqueta...."));
+    SpeedButton2->setText(tr("<F5> &OK"));
+    SpeedButton1->setText(tr("<F4> &Cancel"));
+    btnConfigurar = new QToolButton(this);
+    btnConfigurar->setObjectName(QStringLiteral("btnConfigurar"));
+    btnConfigurar->setText(tr("<F8> Configurar"));
+    ToolBar1->addWidget(btnConfigurar);
+
+    auto* layout = new QVBoxLayout(clientArea());
+    auto* forma = new QGroupBox(tr("Forma de Entrada"), clientArea());
+    auto* formaLayout = new QHBoxLayout(forma);
+    chkLeitor = new QRadioButton(tr("Leitor"), forma);
+    chkLeitor->setObjectName(QStringLiteral("chkLeitor"));
+    chkManual = new QRadioButton(tr("Manual"), forma);
+    chkManual->setObjectName(QStringLiteral("chkManual"));
+    ComLed3 = valor(forma, "ComLed3");
+    ComLed3->setFixedSize(14, 14);
+    formaLayout->addWidget(chkLeitor);
+    formaLayout->addWidget(chkManual);
+    formaLayout->addWidget(ComLed3);
+    layout->addWidget(forma);
+
+    auto* grupoEtiqueta = new QGroupBox(tr("Etiqueta"), clientArea());
+    auto* etiquetaLayout = new QHBoxLayout(grupoEtiqueta);
+    edtEtiqueta = new QLineEdit(grupoEtiqueta);
+    edtEtiqueta->setObjectName(QStringLiteral("edtEtiqueta"));
+    etiquetaLayout->addWidget(edtEtiqueta);
+    layout->addWidget(grupoEtiqueta);
+
+    auto* detalhes = new QGroupBox(tr("Detalhes da Etiqueta"), clientArea());
+    auto* d = new QFormLayout(detalhes);
+    Label4 = valor(detalhes, "Label4");
+    Label6 = valor(detalhes, "Label6");
+    Label8 = valor(detalhes, "Label8");
+    Label10 = valor(detalhes, "Label10");
+    Label14 = valor(detalhes, "Label14");
+    Label15 = valor(detalhes, "Label15");
+    Label16 = valor(detalhes, "Label16");
+    Label18 = valor(detalhes, "Label18");
+    Label20 = valor(detalhes, "Label20");
+    Label22 = valor(detalhes, "Label22");
+    d->addRow(tr("Produto"), Label4);
+    d->addRow(tr("Data de Produção"), Label6);
+    d->addRow(tr("Quantidade"), Label8);
+    d->addRow(tr("Número de Série"), Label10);
+    d->addRow(tr("Peso Bruto"), Label14);
+    d->addRow(tr("Tara"), Label15);
+    d->addRow(tr("Peso Líquido"), Label16);
+    d->addRow(tr("Lote"), Label18);
+    d->addRow(tr("Usuário"), Label20);
+    d->addRow(tr("Etiqueta"), Label22);
+    layout->addWidget(detalhes);
+
+    forms::setExitHandler(edtEtiqueta, [this](QWidget*) { edtEtiquetaExit(); });
+    services::connectGuarded(chkLeitor, &QRadioButton::clicked, this, [this] { chkLeitorClick(); });
+    services::connectGuarded(chkManual, &QRadioButton::clicked, this, [this] { chkManualClick(); });
+    services::connectGuarded(btnConfigurar, &QToolButton::clicked, this, [this] {
+        if (configurarLeitor)
+            configurarLeitor();
+    });
+    const auto tecla = [this](Qt::Key key, auto action) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        services::connectGuarded(shortcut, &QShortcut::activated, this, action);
+    };
+    tecla(Qt::Key_F5, [this] {
+        if (SpeedButton2->isEnabled())
+            SpeedButton2->click();
+    });
+    tecla(Qt::Key_F4, [this] { SpeedButton1->click(); });
+    tecla(Qt::Key_F8, [this] {
+        if (btnConfigurar->isVisible())
+            btnConfigurar->click();
+    });
+}
+
+TF_PesagemDesossaDetalheEstorno::~TF_PesagemDesossaDetalheEstorno() { fechaLeitor(); }
+
+void TF_PesagemDesossaDetalheEstorno::fechaLeitor()
+{
+    ComDataPacket3.detach();
+    if (ComPort3.isConnected())
+        devices::FecharPorta(ComPort3);
+    ComLed3->setStyleSheet(QStringLiteral("background: red; border-radius: 7px;"));
+}
+
+void TF_PesagemDesossaDetalheEstorno::done(int result)
+{
+    fechaLeitor();
+    forms::TFilter5::done(result);
+}
+
+void TF_PesagemDesossaDetalheEstorno::showEvent(QShowEvent* event)
+{
+    forms::TFilter5::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    const bool serial = m_parametros.TipoLeitor == QLatin1String("S");
+    btnConfigurar->setVisible(serial);
+    if (serial)
+        services::runGuarded(this, [this] {
+            if (devices::AbrirPortaLeitor(ComPort3, ComDataPacket3, m_parametros))
+                ComLed3->setStyleSheet(QStringLiteral("background: green; border-radius: 7px;"));
+        });
+    edtEtiqueta->clear();
+    chkLeitorClick();
+    if (!serial) {
+        chkLeitor->setEnabled(false);
+        chkManual->setChecked(true);
+        chkManualClick();
+        edtEtiqueta->setFocus();
+    } else {
+        chkLeitor->setChecked(true);
+        chkLeitor->setFocus();
+    }
+    SpeedButton2->setEnabled(false);
+}
+
+void TF_PesagemDesossaDetalheEstorno::chkLeitorClick()
+{
+    edtEtiqueta->setReadOnly(true);
+    edtEtiqueta->setStyleSheet(QStringLiteral("background: #d4d0c8;"));
+    m_regras.limparDetalhes();
+    mostraDetalhes();
+}
+
+void TF_PesagemDesossaDetalheEstorno::chkManualClick()
+{
+    edtEtiqueta->setReadOnly(false);
+    edtEtiqueta->setStyleSheet(QStringLiteral("background: white;"));
+    m_regras.limparDetalhes();
+    mostraDetalhes();
+}
+
+void TF_PesagemDesossaDetalheEstorno::ComDataPacket3Packet(const QString& packet)
+{
+    QString texto = packet;
+    texto.remove(QChar(u'\0'));
+    receber(texto);
+}
+
+void TF_PesagemDesossaDetalheEstorno::edtEtiquetaExit()
+{
+    if (chkManual->isChecked() && !edtEtiqueta->text().trimmed().isEmpty())
+        receber(edtEtiqueta->text());
+}
+
+void TF_PesagemDesossaDetalheEstorno::receber(const QString& texto)
+{
+    DadosEntrada = texto.trimmed();
+    edtEtiqueta->clear();
+    m_regras.receber(DadosEntrada);
+    mostraDetalhes();
+    DadosEntrada.clear();
+}
+
+void TF_PesagemDesossaDetalheEstorno::mostraDetalhes()
+{
+    const Row& r = m_regras.detalhes();
+    const bool mostrado = !r.isEmpty();
+    const bool gancheira = !m_regras.etiquetaGancheira().isEmpty();
+    Label4->setText(mostrado ? numero(r.value(QStringLiteral("CODIGO_PRODUTO"))) + QStringLiteral(" - ")
+                                   + r.value(QStringLiteral("DESCRICAO_PRODUTO")).toString()
+                             : QString());
+    const QString dataColuna = gancheira ? QStringLiteral("DATA_CRIACAO") : QStringLiteral("DATA_PRODUCAO");
+    Label6->setText(mostrado ? platform::Formats::dateText(r.value(dataColuna).toDate()) : QString());
+    Label8->setText(mostrado ? QStringLiteral("%1").arg(qRound64(r.value(QStringLiteral("QUANTIDADE")).toDouble()), 4, 10,
+                                                        QLatin1Char('0'))
+                             : QString());
+    Label10->setText(gancheira ? QString() : r.value(QStringLiteral("NUMERO_CAIXA")).toString());
+    Label14->setText(peso(r.value(QStringLiteral("PESO_BRUTO"))));
+    Label15->setText(peso(r.value(QStringLiteral("TARA_TOTAL"))));
+    Label16->setText(peso(gancheira ? r.value(QStringLiteral("PESO_LIQUIDO")) : r.value(QStringLiteral("PESO"))));
+    Label18->setText(gancheira ? QString() : numero(r.value(QStringLiteral("NUMERO_LOTE"))));
+    Label20->setText(mostrado ? m_usuario : QString());
+    Label22->setText(gancheira ? QString() : r.value(QStringLiteral("ETIQUETA_RASTREABILIDADE")).toString());
+    SpeedButton2->setEnabled(m_regras.okHabilitado());
+}
+
+void TF_PesagemDesossaDetalheEstorno::SpeedButton2Click()
+{
+    fechaLeitor();
+    if (m_regras.ok())
+        done(QDialog::Accepted);
+}
+
+void TF_PesagemDesossaDetalheEstorno::SpeedButton1Click()
+{
+    fechaLeitor();
+    m_regras.cancelar();
+    done(QDialog::Rejected);
+}
+
+} // namespace korva::returns
