@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/migration_runner.h"
 #include "db/private_cluster.h"
+#include "shift.h"
 #include "sim.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ const char* const kUsage =
     "usage: korva COMMAND ...\n"
     "\n"
     "  db    the private PostgreSQL cluster, migrations and data sets (korva db --help)\n"
-    "  sim   device simulators for commissioning, training and tests (korva sim --help)\n";
+    "  sim   device simulators for commissioning, training and tests (korva sim --help)\n"
+    "  shift a scripted shift of several stations on one database, checked at the end (korva shift --help)\n";
 
 // One `korva db` command: what it takes and what it does.
 struct DbCommand {
@@ -277,6 +279,8 @@ int main(int argc, char* argv[])
             return runDb(args.mid(1));
         if (args.at(0) == u"sim")
             return runSim(app, args.mid(1));
+        if (args.at(0) == u"shift")
+            return runShift(app, args.mid(1));
         if (CommandArguments::asksForHelp(args.mid(0, 1))) {
             out() << kUsage;
             return 0;

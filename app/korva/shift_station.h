@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// One station of a scripted shift, run as its own process (`korva shift --station-worker ...`):
+// a widget-free station core on the database whose address it reads from its standard input,
+// weighing until its time is up. It prints "progress ..." lines while it works and one
+// "result ..." line at the end (key=value words), which `korva shift` collects.
+struct ShiftStationOptions {
+    int station = 0;          // 0-based
+    double minutes = 1;
+    quint32 seed = 1;
+    QString jobsFolder;       // the station's label printer stores its jobs here
+    qint64 firstBox = 0;      // the shift's boxes: numbers firstBox .. firstBox + boxCount - 1
+    int boxCount = 0;
+    int lanes = 1;            // stations of one lane read the same boxes in the same order
+};
+
+int runShiftStation(const ShiftStationOptions& options);
