@@ -92,10 +92,20 @@ void StationOperations::estornaEtiqueta()
 
 void StationOperations::LerCodigoBarraAcumulado(const QString& etiqueta)
 {
+    lendo([this, &etiqueta] { m_leitura->LerCodigoBarraAcumulado(etiqueta); });
+}
+
+void StationOperations::Edit6Exit()
+{
+    lendo([this] { m_leitura->Edit6Exit(); });
+}
+
+void StationOperations::lendo(const std::function<void()>& leitura)
+{
     if (!m_leitura)
         return;
     try {
-        m_leitura->LerCodigoBarraAcumulado(etiqueta);
+        leitura();
     } catch (...) {
         etiquetasAposLeitura();
         throw;

@@ -2,6 +2,7 @@
 
 #include "station/later_parts.h"
 
+#include <functional>
 #include <memory>
 
 namespace korva::station {
@@ -26,6 +27,7 @@ public:
     void attach(StationCore& core);
 
 private:
+    void lendo(const std::function<void()>& leitura);
     void etiquetasAposLeitura();
     void attachPallets(StationCore& core);
 
@@ -36,6 +38,8 @@ public:
     void estornaUltimaPesagem() override;
     void estornaEtiqueta() override;
     void validaProduto() override;
+    // The label field's exit (a typed label).
+    void Edit6Exit();
 
     Confirm& confirm() { return *m_confirm; }
     DestinationChecks& destino() { return *m_destino; }

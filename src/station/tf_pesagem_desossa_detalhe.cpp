@@ -12,6 +12,7 @@
 #include "station/station_core.h"
 #include "station/serial_port_dialog.h"
 #include "station/confirm.h"
+#include "station/label_reading.h"
 #include "station/station_devices.h"
 #include "station/station_operations.h"
 #include "station/station_weighing.h"
@@ -195,6 +196,13 @@ void TF_PesagemDesossaDetalhe::attachOperations()
     Confirm& confirm = m_operations->confirm();
     confirm.mostrarMensagemPesagem = [this](const QString& texto, int fonte) { mostrarMensagemPesagem(texto, fonte); };
     confirm.iniciarTimer1 = [this] { m_timer1->start(); };
+    LabelReading& leitura = m_operations->leitura();
+    leitura.descartarNulosLeitor = [this](bool descartar) { m_devices->leitor().setDiscardNull(descartar); };
+    leitura.limparEntradaLeitor = [this] {
+        if (devices::SerialChannel* porta = m_devices->leitor().channel())
+            porta->clearBuffers();
+    };
+    leitura.pesoEstavel = [this] { return m_devices->acquisition().objBalanca().PesoEstavel(); };
     // "&Impressora": the label printer's port, starting from the station's choice; the choice
     // holds until the station closes.
     m_core->mostrarImpressora = [this] {
@@ -631,6 +639,10 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     exit(ctl::Edit4, [&core] { core.Edit4Exit(); });
     if (auto* codigo = findChild<QLineEdit*>(ctl::Edit6))
         services::connectGuarded(codigo, &QLineEdit::returnPressed, this, guarded(this, [this, codigo] {
+                    if (m_operations) {
+                        m_operations->Edit6Exit();
+                        return;
+                    }
                     const QString texto = codigo->text().trimmed();
                     if (!texto.isEmpty())
                         m_later->LerCodigoBarraAcumulado(texto);
