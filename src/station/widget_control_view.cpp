@@ -140,7 +140,9 @@ void WidgetControlView::set(const QString& control, Prop prop, const QVariant& v
             combo->setCurrentIndex(value.toInt());
         break;
     case Prop::Left:
-        w->move(value.toInt(), w->y());
+        // The form's layout places its controls (the "OP" button beside the label field makes
+        // room by itself): the position asked for is remembered, not applied over the layout.
+        w->setProperty("korvaLeft", value);
         break;
     case Prop::Maximum:
         if (auto* spin = qobject_cast<QSpinBox*>(w))
@@ -206,7 +208,7 @@ QVariant WidgetControlView::get(const QString& control, Prop prop) const
             return combo->currentIndex();
         return 0;
     case Prop::Left:
-        return w->x();
+        return w->property("korvaLeft").isValid() ? w->property("korvaLeft").toInt() : w->x();
     case Prop::Maximum:
         if (auto* spin = qobject_cast<QSpinBox*>(w))
             return double(spin->maximum());
