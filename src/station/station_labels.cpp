@@ -17,10 +17,11 @@ using db::Query;
 
 namespace {
 
-// LOTE and DIA of the slaughter record the station read.
+// LOTE and DIA of the slaughter record the station read: the slaughter sequence in four digits;
+// the day number, or the ear tag when the record has no day.
 const QString kRegistroAbateSql = QStringLiteral(
     "SELECT /*PRG #5107*/ to_char(r.sequencia_abate, 'FM0000') AS lote_etiqueta,\n"
-    "       to_char(r.data_abate, 'FMDDD') AS dia\n"
+    "       coalesce(r.dia::text, r.brinco) AS dia\n"
     "  FROM korva_pec.registro_abate r WHERE r.id_registro_abate = CAST(:ID_REGISTRO_ABATE AS numeric)");
 
 const QString kSemLayoutDestino =

@@ -254,6 +254,62 @@ private Q_SLOTS:
         QVERIFY(job.readAll().contains("0000000003")); // the order's number in the label
     }
 
+    void printer_failing_after_the_commit_keeps_the_weighing()
+    {
+        // /dev/full opens for writing (the check before the transaction passes) and refuses the bytes.
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 1 WHERE id_linha_producao = 1"));
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        station.core.state().portaImpressora = QStringLiteral("/dev/full");
+        station.carga(10.0);
+        station.core.later().B_ConfirmaClick();
+        QCOMPARE(pesagensDaOrdem(3), 1);
+        QVERIFY2(op.texts().join(u'|').contains(QStringLiteral("A pesagem foi gravada, mas a etiqueta não foi impressa")),
+                 qPrintable(op.texts().join(u'|')));
+    }
+
+    void automatic_quartering_of_a_traceability_label()
+    {
+        // Carcass 1, side A, piece 2 has no quartering: the weighing creates the quarter's box and
+        // consumes it at once.
+        exec(QStringLiteral("UPDATE korva.config_korva SET gerar_estoque_abate = 'X'"));
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open(1));
+        station.core.setModo(ModoLeitorBalanca);
+        ConfirmChecks& checks = station.operations.confirm().checks;
+        checks.ValidarRecepcaoMateriaPrima = nullptr;
+        checks.ValidarExigenciasDestino = nullptr;
+        checks.ValidarDataAbateLote = nullptr;
+        StationState& s = station.core.state();
+        s.id_registro_abate = 1;
+        s.banda = 1;
+        s.tipo_peca = 2;
+        s.LeuEtiquetaRastreabilidade = true;
+        s.CodBarra = QStringLiteral("R0000000000001A2");
+        station.view.setText(ctl::Edit6, s.CodBarra);
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        station.carga(80.0);
+        station.core.later().B_ConfirmaClick();
+        exec(QStringLiteral("UPDATE korva.config_korva SET gerar_estoque_abate = NULL"));
+
+        db::Query caixa(test::adminConnection(),
+                        QStringLiteral("SELECT le.origem, le.cancelado, q.id_registro_abate, q.banda, q.tipo_peca "
+                                       "FROM korva_pec.pesagem_desossa p "
+                                       "JOIN korva_pcp.lote_entrada le ON le.id_lote_entrada = p.id_lote_entrada "
+                                       "JOIN korva_pcp.quarteio q ON q.id_lote_entrada = le.id_lote_entrada "
+                                       "WHERE p.id_ordem_producao = 1 AND p.etiqueta_rastreabilidade = 'R0000000000001A2'"));
+        caixa.exec();
+        QVERIFY2(caixa.next(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(caixa.value(0).toString(), QStringLiteral("QA"));
+        QCOMPARE(caixa.value(1).toInt(), 1); // consumed by the weighing that created it
+        QCOMPARE(caixa.value(2).toInt(), 1);
+        QCOMPARE(caixa.value(3).toInt(), 1);
+        QCOMPARE(caixa.value(4).toInt(), 2);
+        QVERIFY(!caixa.next()); // one quartering, one box
+    }
+
     void printer_not_answering_writes_nothing()
     {
         QTcpServer fechado;
