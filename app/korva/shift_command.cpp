@@ -225,8 +225,14 @@ int runStations(const QCommandLineParser& options)
               << options.value(QStringLiteral("seed")) << "; boxes " << plan.firstBox << " to "
               << plan.firstBox + plan.boxCount - 1 << "; weights handed to the confirm (no scale device); labels and station logs in "
               << jobsRoot << Qt::endl;
-        std::vector<Station> running = startStations(options, plan, jobsRoot, url);
-        follow(running, minutes);
+        std::vector<Station> running;
+        try {
+            running = startStations(options, plan, jobsRoot, url);
+            follow(running, minutes);
+        } catch (...) {
+            plan.restore(admin);
+            throw;
+        }
         plan.restore(admin);
 
         QStringList folders;

@@ -171,7 +171,7 @@ private:
         if (mode == ModoLeitor) {
             // An accepted box is confirmed by the reading itself, at the box's weight.
             const QStringList told = m_operator.take();
-            if (m_view.visible(ctl::lblPesoConfirmado)) {
+            if (recorded(told)) {
                 ++m_counts.confirms;
                 ++m_counts.recorded;
                 ++m_counts.recordedByMode[ModoLeitor];
@@ -210,12 +210,18 @@ private:
         ++m_counts.confirms;
         m_core.later().B_ConfirmaClick();
         const QStringList told = m_operator.take();
-        if (m_view.visible(ctl::lblPesoConfirmado) && !told.join(u'\n').contains(QStringLiteral(".:: Erro ::."))) {
+        if (recorded(told)) {
             ++m_counts.recorded;
             ++m_counts.recordedByMode[mode];
         } else
             countRefusal(told);
         m_told << told;
+    }
+
+    // "Peso Confirmado!" shown and no error told: the weighing's transaction committed.
+    bool recorded(const QStringList& told) const
+    {
+        return m_view.visible(ctl::lblPesoConfirmado) && !told.join(u'\n').contains(QStringLiteral(".:: Erro ::."));
     }
 
     void countRefusal(const QStringList& told)
