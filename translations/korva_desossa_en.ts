@@ -154,6 +154,10 @@
         <translation>&amp;Printer</translation>
     </message>
     <message>
+        <source>&amp;Carregar GRF</source>
+        <translation>&amp;Load GRF</translation>
+    </message>
+    <message>
         <source>Bruto</source>
         <translation>Gross</translation>
     </message>

@@ -154,6 +154,10 @@
         <translation>&amp;Impresora</translation>
     </message>
     <message>
+        <source>&amp;Carregar GRF</source>
+        <translation>&amp;Cargar GRF</translation>
+    </message>
+    <message>
         <source>Bruto</source>
         <translation>Bruto</translation>
     </message>

@@ -19,6 +19,7 @@ KORVA_CONTROL(CheckBox2);          // "F12 - Manual "
 KORVA_CONTROL(b_Liga);
 KORVA_CONTROL(B_ConfLeitor);       // "&Leitor"
 KORVA_CONTROL(B_Impressora);       // "&Impressora"
+KORVA_CONTROL(B_CarregarGRF);      // "&Carregar GRF"
 KORVA_CONTROL(lblStatusBalanca);
 KORVA_CONTROL(lblStatusLeitor);
 

@@ -5,6 +5,7 @@
 #include "labels/layout_query.h"
 #include "labels/printer_port.h"
 #include "services/mensagens.h"
+#include "services/server_utilities.h"
 #include "station/controls.h"
 #include "station/query_rows.h"
 #include "station/station_core.h"
@@ -23,6 +24,15 @@ const QString kRegistroAbateSql = QStringLiteral(
     "SELECT /*PRG #5107*/ to_char(r.sequencia_abate, 'FM0000') AS lote_etiqueta,\n"
     "       coalesce(r.dia::text, r.brinco) AS dia\n"
     "  FROM korva_pec.registro_abate r WHERE r.id_registro_abate = CAST(:ID_REGISTRO_ABATE AS numeric)");
+
+const QString kLayoutsPesadosSql = QStringLiteral(
+    "SELECT /*PRG #5107*/ DISTINCT m.id_layout_exp\n"
+    "  FROM korva_pec.pesagem_desossa p\n"
+    "  JOIN korva_pcp.lote_entrada le ON le.id_lote_entrada = p.id_lote_entrada\n"
+    "  JOIN korva_ven.produto pr ON pr.sequencial_produto = le.sequencial_produto\n"
+    "  JOIN korva_mat.material m ON m.codigo_material = pr.codigo_material\n"
+    " WHERE p.id_ordem_producao = CAST(:ID_ORDEM_PRODUCAO AS numeric) AND m.id_layout_exp IS NOT NULL\n"
+    " ORDER BY 1");
 
 const QString kSemLayoutDestino =
     QStringLiteral("É necessário configurar o Layout de Etiqueta no cadastro Destino do Abate!!!");
@@ -107,6 +117,18 @@ bool StationLabels::ImprimirEtiquetaLinhaProducao()
     const labels::LayoutParameters parametros{{QStringLiteral("ID_ORDEM_PRODUCAO"), list.idOrdemProducao()}};
     m_pendentes.append(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros));
     return true;
+}
+
+void StationLabels::B_CarregarGRFClick()
+{
+    constexpr qint32 kChave = 99;
+    services::ExcluiClausulaIn(kChave);
+    services::InsereClausulaIn(kChave, m_core.state().FpLayout);
+    Query pesados(kLayoutsPesadosSql);
+    pesados.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_core.list().idOrdemProducao()).exec();
+    for (const Row& layout : fetchRows(pesados))
+        services::InsereClausulaIn(kChave, layout.value(QStringLiteral("ID_LAYOUT_EXP")));
+    services::InsereClausulaIn(kChave, m_core.list().lineValue("ID_LAYOUT_ETQ_ENTRADA_DESOSSA"));
 }
 
 bool StationLabels::enviarPendentes()

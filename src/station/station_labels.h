@@ -29,6 +29,11 @@ public:
     bool ImprimirEtiquetaDestinoAbate(const Row& destino);
     bool ImprimirEtiquetaLinhaProducao();
 
+    // "&Carregar GRF": the layouts whose graphics packages the printer needs go to IN-list key 99:
+    // the order's destination layout, the layouts of the materials already weighed under the
+    // order, the line's layout.
+    void B_CarregarGRFClick();
+
     // Sends the labels prepared since the last call; false (and the operator told) when the
     // printer refused them. The weighing stays recorded either way.
     bool enviarPendentes();

@@ -4,6 +4,7 @@
 #include "control/tf_mensagens_pesagem_desossa.h"
 #include "control/weighing_message_host.h"
 #include "forms/key_preview.h"
+#include "labels/tf_impressao_etiqueta_interna_grf.h"
 #include "labels/tf_pesagem_quarteio_impressora.h"
 #include "forms/tf_pesquisa_global5.h"
 #include "forms/tnum_edit.h"
@@ -14,6 +15,7 @@
 #include "station/confirm.h"
 #include "station/label_reading.h"
 #include "station/station_devices.h"
+#include "station/station_labels.h"
 #include "station/station_operations.h"
 #include "station/station_weighing.h"
 #include "station/widget_control_view.h"
@@ -244,8 +246,13 @@ void TF_PesagemDesossaDetalhe::buildHeader(QGridLayout* layout)
     ordens->setMinimumWidth(420);
     layout->addWidget(ordens, 0, 1, 1, 3);
     layout->addWidget(label(area, QString(), ctl::lblTabelaPcp), 0, 4);
-    layout->addWidget(label(area, QString(), ctl::lblTerminal), 0, 5);
-    layout->addWidget(label(area, QString(), ctl::lblAliasTerminal), 0, 6);
+    auto* terminal = new QVBoxLayout;
+    terminal->addWidget(label(area, QString(), ctl::lblTerminal));
+    terminal->addWidget(label(area, QString(), ctl::lblAliasTerminal));
+    layout->addLayout(terminal, 0, 5);
+    auto* grf = named(new QPushButton(area), ctl::B_CarregarGRF);
+    grf->setMinimumHeight(40);
+    layout->addWidget(grf, 0, 6);
 
     auto* modos = named(new QGroupBox(area), ctl::cxRadioGroup1);
     auto* modosLayout = new QHBoxLayout(modos);
@@ -519,6 +526,7 @@ void TF_PesagemDesossaDetalhe::retranslateUi()
     caption(ctl::lblTerminal, tr("Terminal"));
     caption(ctl::B_ConfLeitor, tr("&Leitor"));
     caption(ctl::B_Impressora, tr("&Impressora"));
+    caption(ctl::B_CarregarGRF, tr("&Carregar GRF"));
     caption(QStringLiteral("lblBruto"), tr("Bruto"));
     caption(QStringLiteral("lblTara"), tr("Tara"));
     caption(QStringLiteral("lblLiquido"), tr("Líquido"));
@@ -620,6 +628,13 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
         m_devices->configurarLeitor([this](const devices::SerialSettings& current) {
             return SerialPortDialog::ask(current, this);
         });
+    });
+    click(ctl::B_CarregarGRF, [this] {
+        if (!m_operations)
+            return;
+        m_operations->etiquetas().B_CarregarGRFClick();
+        labels::TF_ImpressaoEtiquetaInternaGRF pacotes(this);
+        pacotes.exec();
     });
     click(ctl::B_Impressora, [&core] {
         if (core.mostrarImpressora)

@@ -1,5 +1,7 @@
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
+#include "db/query.h"
+#include "labels/tf_impressao_etiqueta_interna_grf.h"
 #include "labels/tf_pesagem_quarteio_impressora.h"
 #include "scripted_operator.h"
 #include "station/controls.h"
@@ -62,6 +64,33 @@ private Q_SLOTS:
 
         QCOMPARE(shown, QStringLiteral("LPT1")); // the dialog starts from the station's choice
         QCOMPARE(form.core().state().portaImpressora, QStringLiteral("tcp://127.0.0.1:9100"));
+    }
+
+    void carregar_grf_offers_the_layouts_the_station_prints()
+    {
+        test::ScriptedOperator op;
+        entry_list::ProductionEntryList list;
+        list.open();
+        list.search(QDate::currentDate(), {});
+        QVERIFY(list.setCurrentOrder(2));
+        entry_list::StationListContext context(list);
+        station::TF_PesagemDesossaDetalhe form(context);
+        form.core().state().FpLayout = 1;
+
+        QString chave99;
+        bool mostrado = false;
+        QTimer::singleShot(0, &form, [&] {
+            QTRY_VERIFY(qobject_cast<labels::TF_ImpressaoEtiquetaInternaGRF*>(QApplication::activeModalWidget()));
+            mostrado = true;
+            db::Query lista(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) FROM korva.clausula_in "
+                                           "WHERE chave = 99"));
+            chave99 = lista.scalar().toString();
+            QApplication::activeModalWidget()->close();
+        });
+        form.findChild<QPushButton*>(station::ctl::B_CarregarGRF)->click();
+
+        QVERIFY(mostrado);
+        QCOMPARE(chave99, QStringLiteral("1,2")); // the destination's layout and the line's
     }
 };
 
