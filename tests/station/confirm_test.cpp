@@ -5,6 +5,7 @@
 #include "scripted_operator.h"
 #include "station/confirm.h"
 #include "station/controls.h"
+#include "station/piece_recording.h"
 #include "station/station_operations.h"
 #include "station_fixture.h"
 #include "test_database.h"
@@ -135,6 +136,66 @@ private Q_SLOTS:
         QFETCH(int, pecas);
         QFETCH(double, peca);
         QCOMPARE(Confirm::pesoPeca(total, pecas), peca);
+    }
+
+    void day_start_hour_data()
+    {
+        QTest::addColumn<QString>("inicioDia");
+        QTest::addColumn<QString>("horaTransacao");
+        QTest::addColumn<bool>("diaAnterior");
+        QTest::newRow("before the day starts") << "05:00" << "04:59" << true;
+        QTest::newRow("when it starts") << "05:00" << "05:00" << false;
+        QTest::newRow("later in the day") << "05:00" << "23:10" << false;
+        QTest::newRow("no day-start hour") << "" << "04:00" << false;
+    }
+    void day_start_hour()
+    {
+        QFETCH(QString, inicioDia);
+        QFETCH(QString, horaTransacao);
+        QFETCH(bool, diaAnterior);
+        QCOMPARE(PieceRecording::diaAnterior(inicioDia, horaTransacao), diaAnterior);
+    }
+
+    void refusals_write_nothing_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("concluded table") << 0 << "Operação não Permitida! Ordem de Produção já conclúida! ";
+        QTest::newRow("label not read") << 1
+                                        << "Operação não Permitida! Realize a leitura da etiqueta antes de realizar a pesagem! ";
+        QTest::newRow("no product") << 2 << "É necessário informar o produto!";
+        QTest::newRow("no lot under yield control") << 3 << "É necessário informar o Lote!!!";
+        QTest::newRow("pieces exhausted") << 4 << "Operação não Permitida! Quantidade de peças esgotada! ";
+    }
+    void refusals_write_nothing()
+    {
+        QFETCH(int, caso);
+        QFETCH(QString, mensagem);
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open());
+        StationState& s = station.core.state();
+        switch (caso) {
+        case 0: exec(QStringLiteral("UPDATE korva_pcp.tabela_pcp SET situacao = 'C' WHERE id_tabela_pcp = 1")); break;
+        case 1: station.view.setVisible(ctl::Panel_Etiqueta, true); break;
+        case 2: station.view.setText(ctl::Edit3, {}); break;
+        case 3:
+            s.utiliza_rendimento = 1;
+            station.view.setText(ctl::Edit4, {});
+            break;
+        case 4:
+            s.exigeMateriaPrimaOP = 1;
+            station.view.setChecked(ctl::cbGancheira, true);
+            station.view.setValue(ctl::SpinGancheira, 100000);
+            break;
+        }
+        station.carga(10.0);
+        station.core.later().B_ConfirmaClick();
+        exec(QStringLiteral("UPDATE korva_pcp.tabela_pcp SET situacao = 'A' WHERE id_tabela_pcp = 1"));
+
+        QVERIFY2(op.texts().contains(mensagem), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(pesagensDaOrdem(3), 0);
+        QVERIFY(station.core.state().v_erro);
     }
 
     void weight_limits_data()
