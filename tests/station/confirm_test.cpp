@@ -5,6 +5,7 @@
 #include "scripted_operator.h"
 #include "station/confirm.h"
 #include "station/controls.h"
+#include "station/destination_checks.h"
 #include "station/piece_recording.h"
 #include "station/station_operations.h"
 #include "station_fixture.h"
@@ -369,6 +370,49 @@ private Q_SLOTS:
         QCOMPARE(caixa.value(3).toInt(), 1);
         QCOMPARE(caixa.value(4).toInt(), 2);
         QVERIFY(!caixa.next()); // one quartering, one box
+    }
+
+    void composite_box_consumed_with_its_stock_exit()
+    {
+        // A third party's composite box read before the quartering: it leaves the stock (cancelled,
+        // one exit movement) in the same recording.
+        exec(QStringLiteral("UPDATE korva.config_korva SET gerar_estoque_abate = 'X'"));
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open(1));
+        station.core.setModo(ModoLeitorBalanca);
+        ConfirmChecks& checks = station.operations.confirm().checks;
+        checks.ValidarRecepcaoMateriaPrima = nullptr;
+        checks.ValidarExigenciasDestino = nullptr;
+        checks.ValidarDataAbateLote = nullptr;
+        checks.reabrirLoteEntrada = nullptr;
+        QVERIFY(!station.operations.destino().abrirLoteEntrada(QStringLiteral("00000002")).isEmpty());
+        StationState& s = station.core.state();
+        s.id_registro_abate = 2;
+        s.banda = 2;
+        s.tipo_peca = 3;
+        s.LeuProdutoCompostoBalanca = true;
+        s.id_lote_entrada = 0;
+        s.CodBarra = QStringLiteral("R0000000000002B3");
+        station.view.setText(ctl::Edit6, s.CodBarra);
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        station.carga(80.0);
+        station.core.later().B_ConfirmaClick();
+        exec(QStringLiteral("UPDATE korva.config_korva SET gerar_estoque_abate = NULL"));
+
+        db::Query composta(test::adminConnection(),
+                           QStringLiteral("SELECT le.cancelado, (SELECT count(*) FROM korva_ven.conta_corrente_produto c "
+                                          "WHERE c.id_lote_entrada = le.id_lote_entrada AND c.operacao = 'S') "
+                                          "FROM korva_pcp.lote_entrada le WHERE le.id_lote_entrada = 2"));
+        composta.exec();
+        QVERIFY(composta.next());
+        QVERIFY2(composta.value(0).toInt() == 1, qPrintable(op.texts().join(u'|')));
+        QCOMPARE(composta.value(1).toInt(), 1);
+        db::Query pesagem(test::adminConnection(),
+                          QStringLiteral("SELECT le.origem FROM korva_pec.pesagem_desossa p JOIN korva_pcp.lote_entrada le "
+                                         "ON le.id_lote_entrada = p.id_lote_entrada "
+                                         "WHERE p.etiqueta_rastreabilidade = 'R0000000000002B3'"));
+        QCOMPARE(pesagem.scalar().toString(), QStringLiteral("QA")); // the weighing is of the quarter's new box
     }
 
     void printer_not_answering_writes_nothing()
