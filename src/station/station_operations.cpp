@@ -37,6 +37,17 @@ void StationOperations::attach(StationCore& core)
     checks.ValidarDataAbateLote = [&destino] { return destino.ValidarDataAbateLote(); };
     checks.verificaDestino = [&destino] { return destino.destinoOrdemAtual(); };
     checks.reabrirLoteEntrada = [&destino] { destino.reabrirLoteEntrada(); };
+    // The pieces of a hook read label by label: their rows in the order read (ID_ETIQUETA from 1);
+    // the summary shows the last one read.
+    m_registros->resumoLinha = [&destino](int idEtiqueta) {
+        for (const Row& linha : destino.etiquetasGancho)
+            if (linha.value(QStringLiteral("ID_ETIQUETA")).toInt() == idEtiqueta)
+                return linha;
+        return Row();
+    };
+    m_registros->resumoLinhaAtual = [&destino] {
+        return destino.etiquetasGancho.isEmpty() ? Row() : destino.etiquetasGancho.constLast();
+    };
     m_confirm->liberarResumoLeitura = [&core, &destino] {
         destino.etiquetasGancho.clear();
         if (core.resumoLeituraAberto && core.esconderResumoLeitura)

@@ -415,6 +415,51 @@ private Q_SLOTS:
         QCOMPARE(pesagem.scalar().toString(), QStringLiteral("QA")); // the weighing is of the quarter's new box
     }
 
+    void hook_pieces_read_label_by_label()
+    {
+        // Two traceability labels read for a hook of two pieces: each piece is recorded with its own
+        // label and carcass, consumes its own quartering box and takes half the hook's tare.
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open(1));
+        station.core.setModo(ModoLeitorBalanca);
+        ConfirmChecks& checks = station.operations.confirm().checks;
+        checks.ValidarRecepcaoMateriaPrima = nullptr;
+        checks.ValidarExigenciasDestino = nullptr;
+        checks.ValidarDataAbateLote = nullptr;
+        StationState& s = station.core.state();
+        s.tipo_peca = 1;
+        s.LeuEtiquetaRastreabilidade = true;
+        for (int peca = 1; peca <= 2; ++peca) {
+            Row lida;
+            lida.insert(QStringLiteral("ID_ETIQUETA"), peca);
+            lida.insert(QStringLiteral("ID_REGISTRO_ABATE"), peca);
+            lida.insert(QStringLiteral("CODBAR_ETIQUETA"), QStringLiteral("R000000000000%1A1").arg(peca));
+            lida.insert(QStringLiteral("BANDA"), 1);
+            lida.insert(QStringLiteral("SEQUENCIAL_PRODUTO"), 1);
+            lida.insert(QStringLiteral("ID_ORDEM_PRODUCAO"), 1);
+            lida.insert(QStringLiteral("ID_ESPECIE"), 1);
+            station.operations.destino().etiquetasGancho.append(lida);
+        }
+        station.view.setChecked(ctl::cbGancheira, true);
+        station.view.setValue(ctl::SpinGancheira, 2);
+        station.view.setValue(ctl::edtTaraGancheira, 3.0);
+        station.view.setText(ctl::Edit6, QStringLiteral("R0000000000002A1"));
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        station.carga(160.0);
+        station.core.later().B_ConfirmaClick();
+
+        db::Query pecas(test::adminConnection(),
+                        QStringLiteral("SELECT string_agg(p.etiqueta_rastreabilidade || ':' || p.id_registro_abate || ':' "
+                                       "|| p.id_lote_entrada || ':' || p.tara_gancheira, ',' ORDER BY p.numero) "
+                                       "FROM korva_pec.pesagem_desossa p WHERE p.id_ordem_producao = 1 "
+                                       "AND p.etiqueta_rastreabilidade IN ('R0000000000001A1', 'R0000000000002A1')"));
+        QCOMPARE(pecas.scalar().toString(),
+                 QStringLiteral("R0000000000001A1:1:9:1.500,R0000000000002A1:2:10:1.500"));
+        QVERIFY(station.operations.destino().etiquetasGancho.isEmpty()); // the summary's list goes with the weighing
+        QVERIFY2(!s.v_erro, qPrintable(op.texts().join(u'|')));
+    }
+
     void printer_not_answering_writes_nothing()
     {
         QTcpServer fechado;
