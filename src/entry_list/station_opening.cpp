@@ -1,5 +1,6 @@
 #include "entry_list/station_opening.h"
 
+#include "entry_list/label_reading_summary.h"
 #include "entry_list/raw_material_return.h"
 #include "entry_list/weighing_reversal_dialog.h"
 #include "entry_list/station_list_context.h"
@@ -14,6 +15,7 @@ void abrirEstacao(TF_PesagemDesossa& list)
     station::TF_PesagemDesossaDetalhe station(context, nullptr, list.paradaProducao(), &list);
     ligarRetornoMateriaPrima(station, context);
     ligarEstornoEtiqueta(station, context);
+    ResumoLeituraEtiquetas resumo(station);
     station.exec();
 }
 
