@@ -93,6 +93,31 @@ void montaGrupo()
         "       (97023, '00097023', 1, 9, current_date - 1, current_date + 5, 10, 1, 7, 3)"));
 }
 
+// Receipt 9750: items of 5, 7 and 9 kg of product 1001 (the server creates their boxes).
+void montaRecepcao()
+{
+    exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_lote_entrada IN (SELECT l.id_lote_entrada FROM "
+                        "korva_pcp.lote_entrada l JOIN korva_ven.item_recepcao_produto i ON "
+                        "i.id_item_recepcao_produto = l.id_item_recepcao_produto WHERE i.id_recepcao_produto = 9750)"));
+    exec(QStringLiteral("DELETE FROM korva_ven.item_recepcao_produto WHERE id_recepcao_produto = 9750"));
+    exec(QStringLiteral("DELETE FROM korva_ven.recepcao_produto WHERE id_recepcao_produto = 9750"));
+    exec(QStringLiteral("INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, "
+                        "data_recepcao) VALUES (9750, 1, 'E', current_date - 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto, "
+        "peso, peso_bruto, quantidade, data_producao, data_validade, codigo_sif, codigo_almoxarifado, "
+        "id_endereco_almoxarifado, tipo_movimento, especie_movimento, id_parametro_lote) "
+        "SELECT 97500 + n, 9750, 1, p, p, 1, current_date - 1, current_date + 20, '1234', 10, 101, 100, 'REC', 1 "
+        "  FROM (VALUES (1, 5), (2, 7), (3, 9)) v(n, p)"));
+}
+
+QString caixasDaRecepcao()
+{
+    return texto(QStringLiteral("SELECT string_agg(l.peso::text || ':' || l.cancelado, ',' ORDER BY l.peso) FROM "
+                                "korva_pcp.lote_entrada l JOIN korva_ven.item_recepcao_produto i ON "
+                                "i.id_item_recepcao_produto = l.id_item_recepcao_produto WHERE i.id_recepcao_produto = 9750"));
+}
+
 QString caixasDoGrupo()
 {
     return texto(QStringLiteral("SELECT string_agg(peso::text || ':' || cancelado, ',' ORDER BY data_producao, "
@@ -264,6 +289,31 @@ private Q_SLOTS:
                  pesagem);
         QCOMPARE(op.texts().join(u'|'), mensagem);
         QVERIFY(!db::Transaction::isActive(db::database()));
+    }
+
+    void grouped_receipt_set_split_into_new_items()
+    {
+        montaRecepcao();
+        test::ScriptedOperator op;
+        SetStation station;
+        QVERIFY(station.ok);
+        station.operations.LerCodigoBarraAcumulado(QStringLiteral("RP00000975000001001"));
+        QVERIFY2(station.core.state().vLendoPalletAgrupadoPorLote, qPrintable(op.texts().join(u'|')));
+        QCOMPARE(station.operations.pallets().cdsPalletAgrupadoPorLote.first().ID_PALLET, 9750.0);
+        QCOMPARE(station.operations.pallets().cdsPalletAgrupadoPorLote.first().PESO_TOTAL_PALLET, 21.0);
+
+        station.carga(10);
+        station.operations.conjuntos().ConfirmarAgrupadoPorLote(station.view.text(ctl::Edit6), 10);
+
+        QVERIFY2(caixasDaRecepcao() == QStringLiteral("2.000:0,9.000:0,10.000:1"),
+                 qPrintable(caixasDaRecepcao() + u'|' + op.texts().join(u'|')));
+        QCOMPARE(texto(QStringLiteral("SELECT count(*) FROM korva_ven.item_recepcao_produto WHERE id_recepcao_produto = 9750")),
+                 QStringLiteral("3"));
+        QCOMPARE(texto(QStringLiteral("SELECT string_agg(p.peso::text, ',') FROM korva_pec.pesagem_desossa p JOIN "
+                                      "korva_pcp.lote_entrada l ON l.id_lote_entrada = p.id_lote_entrada JOIN "
+                                      "korva_ven.item_recepcao_produto i ON i.id_item_recepcao_produto = "
+                                      "l.id_item_recepcao_produto WHERE i.id_recepcao_produto = 9750")),
+                 QStringLiteral("10.000"));
     }
 };
 
