@@ -4,6 +4,7 @@
 // statements the server ran per confirmed weighing (pg_stat_statements, all sessions of the
 // station's database user). Runs in a private PostgreSQL cluster of its own.
 #include "bench_cluster.h"
+#include "statement_statistics.h"
 #include "db/databases.h"
 #include "db/query.h"
 #include "devices/printer_sink.h"
@@ -33,27 +34,6 @@ using namespace korva::station;
 namespace {
 
 QSqlDatabase admin() { return QSqlDatabase::database(QStringLiteral("bench-admin")); }
-
-// pg_stat_statements needs the library loaded at server start: set it and restart the cluster.
-bool enableStatementStatistics()
-{
-    {
-        test::TestDatabase scratch;
-        scratch.connectAdmin(QStringLiteral("bench-setup"));
-        db::Query(QSqlDatabase::database(QStringLiteral("bench-setup")),
-                  QStringLiteral("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'"))
-            .exec();
-        db::closeConnection(QStringLiteral("bench-setup"));
-    }
-    return BenchCluster::korva(QStringLiteral("down")) && BenchCluster::korva(QStringLiteral("up"));
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto rank = std::max<std::size_t>(1, std::size_t(std::ceil(p / 100.0 * double(values.size()))));
-    return values[std::min(rank, values.size()) - 1];
-}
 
 int run(int confirms)
 {

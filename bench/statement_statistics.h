@@ -1,0 +1,36 @@
+#pragma once
+
+#include "bench_cluster.h"
+#include "db/databases.h"
+#include "db/query.h"
+#include "test_database.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace korva {
+
+// pg_stat_statements needs the library loaded at server start: set it and restart the cluster.
+inline bool enableStatementStatistics()
+{
+    {
+        test::TestDatabase scratch;
+        scratch.connectAdmin(QStringLiteral("bench-setup"));
+        db::Query(QSqlDatabase::database(QStringLiteral("bench-setup")),
+                  QStringLiteral("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'"))
+            .exec();
+        db::closeConnection(QStringLiteral("bench-setup"));
+    }
+    return BenchCluster::korva(QStringLiteral("down")) && BenchCluster::korva(QStringLiteral("up"));
+}
+
+// Nearest-rank percentile of unsorted values.
+inline double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const auto rank = std::max<std::size_t>(1, std::size_t(std::ceil(p / 100.0 * double(values.size()))));
+    return values[std::min(rank, values.size()) - 1];
+}
+
+} // namespace korva
