@@ -4,16 +4,19 @@
 #include "db/db_error.h"
 #include "db/migration_runner.h"
 #include "db/private_cluster.h"
+#include "label.h"
 #include "shift.h"
 #include "sim.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTextStream>
 #include <QUuid>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using korva::db::ClusterError;
 using korva::db::ConnectionSettings;
@@ -41,7 +44,8 @@ const char* const kUsage =
     "\n"
     "  db    the private PostgreSQL cluster, migrations and data sets (korva db --help)\n"
     "  sim   device simulators for commissioning, training and tests (korva sim --help)\n"
-    "  shift a scripted shift of several stations on one database, checked at the end (korva shift --help)\n";
+    "  shift a scripted shift of several stations on one database, checked at the end (korva shift --help)\n"
+    "  label a label's preview as a PNG, drawn from its ZPL (korva label --help)\n";
 
 // One `korva db` command: what it takes and what it does.
 struct DbCommand {
@@ -265,11 +269,31 @@ int runDb(const QStringList& args)
     return usageError(QStringLiteral("korva db"), QStringLiteral("unknown command \"%1\"").arg(args.at(0)), dbUsage());
 }
 
+// Commands that draw label previews: drawing text needs a GUI application, which runs without a
+// display unless told otherwise.
+bool drawsLabels(int argc, char* argv[])
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    return words.value(0) == u"label" || (words.value(0) == u"sim" && words.contains(QStringLiteral("--png")));
+}
+
+std::unique_ptr<QCoreApplication> application(int& argc, char* argv[])
+{
+    if (!drawsLabels(argc, argv))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> instance = application(argc, argv);
+    QCoreApplication& app = *instance;
     const QStringList args = app.arguments().mid(1);
     try {
         if (args.isEmpty())
@@ -281,6 +305,8 @@ int main(int argc, char* argv[])
             return runSim(app, args.mid(1));
         if (args.at(0) == u"shift")
             return runShift(app, args.mid(1));
+        if (args.at(0) == u"label")
+            return runLabel(args.mid(1));
         if (CommandArguments::asksForHelp(args.mid(0, 1))) {
             out() << kUsage;
             return 0;

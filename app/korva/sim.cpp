@@ -3,9 +3,13 @@
 #include "devices/printer_sink.h"
 #include "devices/pty_pair.h"
 #include "devices/scale_simulator.h"
+#include "labels/preview/zpl_preview.h"
+#include "labels/preview/zpl_raster.h"
 #include "sim_line_feeder.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -34,10 +38,12 @@ const char* kUsage =
     "                        [--interval MS] [--script FILE] [--stable-char C] [--unstable-char C]\n"
     "                        [--command CODE]\n"
     "       korva sim reader --pty [--start TEXT] [--stop TEXT] [--script FILE]\n"
-    "       korva sim printer [--port 9100] [--dir DIR]\n"
+    "       korva sim printer [--port 9100] [--dir DIR] [--png [--dpi 203|300|600]]\n"
     "TCP simulators listen on 127.0.0.1 (port 0: any free port); each prints where it listens.\n"
     "Scale commands (script or stdin): load KG [FRAMES], remove, settle FRAMES, noise KG,\n"
-    "garbage [FRAMES], pause, resume, wait MS, quit. Reader: each line is a barcode.\n";
+    "garbage [FRAMES], pause, resume, wait MS, quit. Reader: each line is a barcode.\n"
+    "Printer: each job is stored as job-NNNN.prn; with --png a ZPL job is also drawn as job-NNNN.png\n"
+    "(a preview in a stand-in font, not a certified rendering); other jobs are not drawn.\n";
 
 // The options each simulator takes.
 const QHash<QString, QStringList>& deviceOptions()
@@ -49,7 +55,8 @@ const QHash<QString, QStringList>& deviceOptions()
           QStringLiteral("command")}},
         {QStringLiteral("reader"),
          {QStringLiteral("pty"), QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("script")}},
-        {QStringLiteral("printer"), {QStringLiteral("port"), QStringLiteral("dir")}},
+        {QStringLiteral("printer"),
+         {QStringLiteral("port"), QStringLiteral("dir"), QStringLiteral("png"), QStringLiteral("dpi")}},
     };
     return options;
 }
@@ -77,6 +84,9 @@ QString misfit(const QString& device, const QCommandLineParser& options)
     bool ok = false;
     if (options.isSet(QStringLiteral("interval")) && options.value(QStringLiteral("interval")).toUInt(&ok) == 0)
         return QStringLiteral("--interval needs a number of milliseconds");
+    const QString dpi = options.value(QStringLiteral("dpi"));
+    if (options.isSet(QStringLiteral("dpi")) && dpi != u"203" && dpi != u"300" && dpi != u"600")
+        return QStringLiteral("--dpi takes 203, 300 or 600");
     if (options.positionalArguments().size() > 1)
         return QStringLiteral("unexpected argument \"%1\"").arg(options.positionalArguments().at(1));
     return QString();
@@ -215,11 +225,36 @@ int runReader(QCoreApplication& app, const QCommandLineParser& options)
     return app.exec();
 }
 
+// Draws a stored ZPL job next to it (job-0001.prn: job-0001.png); other jobs are left undrawn.
+void drawJob(const QString& path, int dpi)
+{
+    QFile file(path);
+    const QByteArray job = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!korva::labels::preview::looksLikeZpl(job)) {
+        out() << "job " << path << " is not ZPL: not drawn\n";
+        return;
+    }
+    const korva::labels::preview::LabelPreview drawn = korva::labels::preview::previewZpl(job, dpi);
+    for (const QString& warning : drawn.warnings)
+        err() << "korva sim: " << path << ": " << warning << "\n";
+    const QFileInfo info(path);
+    const QString png = info.dir().filePath(info.completeBaseName() + QStringLiteral(".png"));
+    if (drawn.image.isNull() || !drawn.image.save(png, "PNG"))
+        err() << "korva sim: " << png << " not written\n";
+    else
+        out() << "preview " << png << "\n";
+    err().flush();
+}
+
 int runPrinter(QCoreApplication& app, const QCommandLineParser& options)
 {
     PrinterSink sink(options.value(QStringLiteral("dir")));
-    QObject::connect(&sink, &PrinterSink::jobStored, [](const QString& path, qint64 size) {
+    const bool png = options.isSet(QStringLiteral("png"));
+    const int dpi = options.value(QStringLiteral("dpi")).toInt();
+    QObject::connect(&sink, &PrinterSink::jobStored, [png, dpi](const QString& path, qint64 size) {
         out() << "job " << path << " (" << size << " bytes)\n";
+        if (png)
+            drawJob(path, dpi);
         out().flush();
     });
     if (!sink.listen(QHostAddress::LocalHost, quint16(options.value(QStringLiteral("port")).toUInt()))) {
@@ -250,6 +285,8 @@ int runSim(QCoreApplication& app, const QStringList& args)
         {QStringLiteral("stop"), QStringLiteral("Reader stop string."), QStringLiteral("text"), QStringLiteral("\\r")},
         {QStringLiteral("port"), QStringLiteral("Printer TCP port."), QStringLiteral("port"), QStringLiteral("9100")},
         {QStringLiteral("dir"), QStringLiteral("Printer job folder."), QStringLiteral("dir"), QStringLiteral("var/printer")},
+        {QStringLiteral("png"), QStringLiteral("Draw each ZPL job as a PNG next to it.")},
+        {QStringLiteral("dpi"), QStringLiteral("Printer resolution of the drawings."), QStringLiteral("dpi"), QStringLiteral("203")},
     });
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out() << kUsage;

@@ -119,9 +119,8 @@ QString mensagemParametroInvalido(const TParametrosEtiqueta& parametro)
         .arg(int(parametro.tipoDados));
 }
 
-bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta,
-                         const QString& sqlAlternativo, const QString& resolucao, double idLayout,
-                         const QString& databaseName)
+QStringList modelosPreenchidos(const TParametrosEtiquetaList& parametros, const QString& sqlAlternativo,
+                               const QString& resolucao, double idLayout, const QString& databaseName)
 {
     const QSqlDatabase connection = layoutConnection(databaseName);
     const QString id = idText(idLayout);
@@ -162,16 +161,25 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);
-    // Read whole first: a forward-only result streams, and the next statement would end it.
-    QList<QVariantList> result;
+    // Read whole before anything is sent: a forward-only result streams, and the next statement
+    // would end it.
+    QStringList etiquetas;
     while (rows.next()) {
         QVariantList values;
         for (int i = 0; i < record.count(); ++i)
             values << rows.value(i);
-        result << values;
+        etiquetas << preencherModelo(modelo, names, values);
     }
-    for (const QVariantList& values : std::as_const(result)) {
-        EnviarTextoImpressora(preencherModelo(modelo, names, values), porta);
+    return etiquetas;
+}
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta,
+                         const QString& sqlAlternativo, const QString& resolucao, double idLayout,
+                         const QString& databaseName)
+{
+    const QSqlDatabase connection = layoutConnection(databaseName);
+    for (const QString& etiqueta : modelosPreenchidos(parametros, sqlAlternativo, resolucao, idLayout, databaseName)) {
+        EnviarTextoImpressora(etiqueta, porta);
         db::Query(connection, QStringLiteral("SELECT /*PRG #8214*/ korva_ven.pkg_layout_exp__setar_data_utilizacao("
                                              ":id_layout_exp)"))
             .bind(QStringLiteral("id_layout_exp"), idLayout)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -47,6 +48,14 @@ QString textoDoCampo(const QVariant& value);
 // columns, in column order. A placeholder is looked for with the column's exact name and then
 // replaced in any case; a UNICODE placeholder takes the column's hex digits decoded.
 QString preencherModelo(QString modelo, const QStringList& columnNames, const QVariantList& values);
+
+// The filled templates of a template layout (NOVO_LAYOUT = 1), one per row of its statement, at the
+// printer resolution `resolucao` ("1" 203 dpi, "2" 300 dpi, "3" 600 dpi; empty: the station's).
+// `sqlAlternativo` replaces the layout's statement when not empty. Reads only; throws db::DbError
+// with the layout's messages.
+QStringList modelosPreenchidos(const TParametrosEtiquetaList& parametros, const QString& sqlAlternativo,
+                               const QString& resolucao, double idLayout,
+                               const QString& databaseName = QStringLiteral("Data_Base"));
 
 // Prints a template layout (NOVO_LAYOUT = 1): each row of its statement fills the template of the
 // printer's resolution and is sent to the port. `sqlAlternativo` replaces the layout's statement
