@@ -41,6 +41,8 @@ public:
     StationDatabase(const StationDatabase&) = delete;
     StationDatabase& operator=(const StationDatabase&) = delete;
 
+    const TestDatabase& database() const { return m_database; }
+
 private:
     TestDatabase m_database;
     QString m_operatorConnection;
