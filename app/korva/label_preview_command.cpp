@@ -82,7 +82,9 @@ QString unwritable(const QString& path)
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
         return QStringLiteral("cannot write %1: the folder %2 does not exist").arg(path, folder.filePath());
-    if (file.exists() ? !file.isWritable() || file.isDir() : !folder.isWritable())
+    if (file.isDir())
+        return QStringLiteral("cannot write %1: it is a folder").arg(path);
+    if (file.exists() ? !file.isWritable() : !folder.isWritable())
         return QStringLiteral("cannot write %1: permission denied").arg(path);
     return {};
 }

@@ -13,21 +13,24 @@ constexpr double kCondensed = 0.85;
 // Fixed-cell printer fonts leave about a fifth of the cell width between characters.
 constexpr double kCellAdvance = 1.2;
 
+// The stand-in font's ascent and descent fill the printer font's cell height.
 QFont standIn(const ZplFont& printerFont)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, printerFont.height));
     font.setBold(printerFont.name == u'0');
     font.setHintingPreference(QFont::PreferNoHinting);
+    constexpr int kProbe = 100;
+    font.setPixelSize(kProbe);
+    const double cell = QFontMetricsF(font).height() / kProbe;
+    font.setPixelSize(std::max(1, int(std::lround(std::max(1, printerFont.height) / cell))));
     return font;
 }
 
 double stretch(const ZplFont& printerFont, const QFont& font)
 {
-    const double height = std::max(1, printerFont.height);
     if (printerFont.name == u'0' || printerFont.name == u'@')
-        return kCondensed * printerFont.width / height;
+        return kCondensed * printerFont.width / font.pixelSize();
     const double average = QFontMetricsF(font).averageCharWidth();
     return average > 0 ? printerFont.width * kCellAdvance / average : 1.0;
 }

@@ -110,8 +110,9 @@ public:
         int at = nextPrefix(0, false);
         while (at < m_job.size()) {
             const char prefix = m_job.at(at);
-            QByteArray name = m_job.mid(at + 1, 2).toUpper();
-            int paramsFrom = at + 3;
+            QByteArray name = commandName(at + 1);
+            const int paramsFrom = at + 1 + int(name.size());
+            name = name.toUpper();
             if (name.startsWith('A') && prefix == '^') {
                 m_fontName = name.size() > 1 ? QChar(QLatin1Char(name.at(1))) : QChar(u'A');
                 name = "A";
@@ -139,6 +140,15 @@ private:
         std::optional<BoxCommand> box;
         std::optional<QByteArray> data;
     };
+
+    // A command's name: the two characters after its prefix, fewer where a prefix or the end comes.
+    QByteArray commandName(int from) const
+    {
+        QByteArray name;
+        for (int i = from; i < m_job.size() && name.size() < 2 && m_job.at(i) != '^' && m_job.at(i) != '~'; ++i)
+            name += m_job.at(i);
+        return name;
+    }
 
     int nextPrefix(int from, bool fieldData) const
     {

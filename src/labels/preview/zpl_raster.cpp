@@ -182,10 +182,10 @@ QSize labelSize(const ZplLabel& label, int dpi)
         content = content.united(extent(command));
     int width = label.width;
     if (width <= 0)
-        width = std::max(kDefaultWidthInches * dpi, int(std::ceil(content.right())) + 1);
+        width = std::max(kDefaultWidthInches * dpi, int(std::ceil(content.right())));
     int length = label.length;
     if (length <= 0)
-        length = std::max(dpi, int(std::ceil(content.bottom() + std::max(0.0, content.top()))) + 1);
+        length = std::max(dpi, int(std::ceil(content.bottom() + std::max(0.0, content.top()))));
     return QSize(width, length);
 }
 
