@@ -63,14 +63,17 @@ std::optional<TEtiqueta> etiquetaDaCaixa(const QString& numeroCaixa, double idLa
 
 QStringList etiquetasDoModelo(const TEtiqueta& e, const QString& resolucao, const QString& databaseName)
 {
+    db::Query layout(layoutConnection(databaseName),
+                     QStringLiteral("SELECT L.SQL, COALESCE(L.NOVO_LAYOUT, 0) FROM KORVA_VEN.LAYOUT_EXP L "
+                                    "WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT"));
+    layout.bind(QStringLiteral("ID_LAYOUT"), e.idLayoutImpressao);
+    const QString id = QString::number(e.idLayoutImpressao, 'g', 15);
+    if (!layout.next())
+        throw db::DbError(QStringLiteral("Layout Etiqueta (%1) não localizado. Por favor verifique.").arg(id));
+    if (layout.value(1).toInt() != 1)
+        throw db::DbError(QStringLiteral("O Layout Etiqueta (%1) é uma lista de campos, não um modelo ZPL.").arg(id));
     const QString sqlFixa = e.sqlFixaImpressao.trimmed();
-    QString statement = sqlFixa;
-    if (statement.isEmpty()) {
-        db::Query layout(layoutConnection(databaseName),
-                         QStringLiteral("SELECT L.SQL FROM KORVA_VEN.LAYOUT_EXP L WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT"));
-        layout.bind(QStringLiteral("ID_LAYOUT"), e.idLayoutImpressao);
-        statement = layout.scalar().toString();
-    }
+    const QString statement = sqlFixa.isEmpty() ? layout.value(0).toString() : sqlFixa;
     const TParametrosEtiquetaList parametros = parametrosDoCatalogo(e, statement, databaseName, UsoParametros::Modelo);
     return modelosPreenchidos(parametros, sqlFixa, resolucao, e.idLayoutImpressao, databaseName);
 }

@@ -16,7 +16,7 @@ std::optional<TEtiqueta> etiquetaDaCaixa(const QString& numeroCaixa, double idLa
 // The request's template layout filled as the label generator fills it for the printer: the
 // request's fixed statement or the layout's, the catalogue's parameters, the template of the
 // resolution ("1" 203 dpi, "2" 300 dpi, "3" 600 dpi). Reads only; throws db::DbError with the
-// layout's messages, also when the layout is not a template layout.
+// layout's messages, also when the layout is a field-list layout.
 QStringList etiquetasDoModelo(const TEtiqueta& etiqueta, const QString& resolucao, const QString& databaseName);
 
 } // namespace korva::labels

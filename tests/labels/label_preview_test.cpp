@@ -555,7 +555,7 @@ private Q_SLOTS:
                                         << 1 << "Layout Etiqueta (999) não localizado";
         QTest::newRow("field-list layout")
             << QStringList{"--url", database, "--layout", "2", "--box", kBox, "-o", png} << 1
-            << "Layout Etiqueta (2) não localizado";
+            << "Layout Etiqueta (2) é uma lista de campos";
         QTest::newRow("unknown box") << QStringList{"--url", database, "--layout", "1", "--box", "NO-SUCH", "-o", png}
                                      << 1 << "no box numbered NO-SUCH";
         QTest::newRow("bad dpi") << QStringList{"--url", database, "--layout", "1", "--box", kBox, "--dpi", "250", "-o", png}
