@@ -6,6 +6,7 @@
 #include "station/reversal.h"
 #include "station/station_core.h"
 #include "station/station_devices.h"
+#include "station/serial_port_dialog.h"
 #include "station/station_operations.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
 
@@ -30,6 +31,9 @@ void ligarEstornoEtiqueta(station::TF_PesagemDesossaDetalhe& station, StationLis
         regras.estornarEtiquetas = [&estorno](station::TEtiqueta e) { estorno.estornarEtiquetas(e); };
         returns::TF_PesagemDesossaDetalheEstorno dialogo(regras, station.devices().parametros(),
                                                          core.state().Usuario_conectado, &station);
+        dialogo.perguntarPorta = [&dialogo](const devices::SerialSettings& atuais) {
+            return station::SerialPortDialog::ask(atuais, &dialogo);
+        };
         dialogo.ShowModal();
     };
 }

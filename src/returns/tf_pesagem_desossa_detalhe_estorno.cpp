@@ -3,6 +3,7 @@
 #include "devices/rotinas.h"
 #include "forms/exit_handling.h"
 #include "platform/formats.h"
+#include "platform/operator_interaction.h"
 #include "services/exception_handler.h"
 
 #include <QFormLayout>
@@ -104,10 +105,7 @@ TF_PesagemDesossaDetalheEstorno::TF_PesagemDesossaDetalheEstorno(WeighingReversa
     forms::setExitHandler(edtEtiqueta, [this](QWidget*) { edtEtiquetaExit(); });
     services::connectGuarded(chkLeitor, &QRadioButton::clicked, this, [this] { chkLeitorClick(); });
     services::connectGuarded(chkManual, &QRadioButton::clicked, this, [this] { chkManualClick(); });
-    services::connectGuarded(btnConfigurar, &QToolButton::clicked, this, [this] {
-        if (configurarLeitor)
-            configurarLeitor();
-    });
+    services::connectGuarded(btnConfigurar, &QToolButton::clicked, this, [this] { btnConfigurarClick(); });
     const auto tecla = [this](Qt::Key key, auto action) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         services::connectGuarded(shortcut, &QShortcut::activated, this, action);
@@ -117,10 +115,7 @@ TF_PesagemDesossaDetalheEstorno::TF_PesagemDesossaDetalheEstorno(WeighingReversa
             SpeedButton2->click();
     });
     tecla(Qt::Key_F4, [this] { SpeedButton1->click(); });
-    tecla(Qt::Key_F8, [this] {
-        if (btnConfigurar->isVisible())
-            btnConfigurar->click();
-    });
+    tecla(Qt::Key_F8, [this] { SpeedButton2Click(); }); // OK at once, even while OK is disabled
 }
 
 TF_PesagemDesossaDetalheEstorno::~TF_PesagemDesossaDetalheEstorno() { fechaLeitor(); }
@@ -131,6 +126,42 @@ void TF_PesagemDesossaDetalheEstorno::fechaLeitor()
     if (ComPort3.isConnected())
         devices::FecharPorta(ComPort3);
     ComLed3->setStyleSheet(QStringLiteral("background: red; border-radius: 7px;"));
+}
+
+void TF_PesagemDesossaDetalheEstorno::acendeLed()
+{
+    ComLed3->setStyleSheet(ComPort3.isConnected() ? QStringLiteral("background: green; border-radius: 7px;")
+                                                  : QStringLiteral("background: red; border-radius: 7px;"));
+}
+
+void TF_PesagemDesossaDetalheEstorno::abreLeitor()
+{
+    services::runGuarded(this, [this] { devices::AbrirPortaLeitor(ComPort3, ComDataPacket3, m_parametros); });
+    acendeLed();
+}
+
+// The reader port closed, its settings asked and kept in the port settings file, and opened again
+// with them.
+void TF_PesagemDesossaDetalheEstorno::btnConfigurarClick()
+{
+    if (!perguntarPorta)
+        return;
+    fechaLeitor();
+    if (ComPort3.portName().isEmpty())
+        ComPort3.setPortName(m_parametros.PortaComunicacaoLeitor);
+    if (const auto escolhidas = perguntarPorta(ComPort3.settings())) {
+        ComPort3.setSettings(*escolhidas);
+        devices::GravarConfiguracaoPorta(ComPort3, QString(), QString::fromLatin1(devices::kArquivoConfiguracaoPorta));
+    }
+    ComDataPacket3.attach(&ComPort3);
+    ComDataPacket3.setStartString(m_parametros.StringInicioLeitor);
+    ComDataPacket3.setStopString(m_parametros.StringFimLeitor);
+    if (!devices::PortaSerialDisponivel(ComPort3.portName()) || !ComPort3.open())
+        platform::operatorInteraction().warning(
+            QStringLiteral("Porta de Comunicação \"%1\" não existe ou está indisponível.").arg(ComPort3.portName()));
+    else
+        ComPort3.clearBuffers();
+    acendeLed();
 }
 
 void TF_PesagemDesossaDetalheEstorno::done(int result)
@@ -148,10 +179,7 @@ void TF_PesagemDesossaDetalheEstorno::showEvent(QShowEvent* event)
     const bool serial = m_parametros.TipoLeitor == QLatin1String("S");
     btnConfigurar->setVisible(serial);
     if (serial)
-        services::runGuarded(this, [this] {
-            if (devices::AbrirPortaLeitor(ComPort3, ComDataPacket3, m_parametros))
-                ComLed3->setStyleSheet(QStringLiteral("background: green; border-radius: 7px;"));
-        });
+        abreLeitor();
     edtEtiqueta->clear();
     chkLeitorClick();
     if (!serial) {

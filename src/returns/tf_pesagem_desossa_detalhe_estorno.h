@@ -2,8 +2,12 @@
 
 #include "devices/device_channel.h"
 #include "devices/parametrizacao_periferico.h"
+#include "devices/serial_settings.h"
 #include "forms/tfilter5.h"
 #include "returns/weighing_reversal.h"
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -46,9 +50,10 @@ public:
     void edtEtiquetaExit();
     void SpeedButton2Click() override;
     void SpeedButton1Click() override;
+    void btnConfigurarClick();
 
-    // "<F8> Configurar": the serial reader's set-up.
-    std::function<void()> configurarLeitor;
+    // Asks the operator for the reader port's settings ("Porta Serial"); nothing when cancelled.
+    std::function<std::optional<devices::SerialSettings>(const devices::SerialSettings&)> perguntarPorta;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +63,8 @@ private:
     void receber(const QString& texto);
     void mostraDetalhes();
     void fechaLeitor();
+    void abreLeitor();
+    void acendeLed();
 
     WeighingReversal& m_regras;
     devices::TParametrizacaoPeriferico m_parametros;

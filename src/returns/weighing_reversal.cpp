@@ -202,6 +202,12 @@ bool WeighingReversal::mostraGancheira(const QString& id)
 
 bool WeighingReversal::ok()
 {
+    // OK pressed with no label on show (F8 presses it even then): the dialog closes and nothing
+    // is reversed, not even a label shown before and cleared since.
+    if (m_detalhes.isEmpty()) {
+        m_registro.ConfimadoEstorno = false;
+        return true;
+    }
     if (m_gancheira.isEmpty()) {
         m_registro.ConfimadoEstorno = true;
         return true;

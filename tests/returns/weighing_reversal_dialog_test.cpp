@@ -1,12 +1,19 @@
 #include "db/query.h"
+#include "devices/pty_pair.h"
+#include "devices/rotinas.h"
+#include "devices/serial_settings.h"
 #include "entry_list/tf_pesagem_desossa.h"
 #include "host_harness.h"
 #include "returns/tf_pesagem_desossa_detalhe_estorno.h"
 #include "scripted_operator.h"
+#include "station/serial_port_dialog.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
 #include "test_registry.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeView>
@@ -63,6 +70,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("tecla");
         QTest::addColumn<QString>("depois");
         QTest::newRow("F5: reversed") << int(Qt::Key_F5) << "0 0";
+        QTest::newRow("F8: reversed at once") << int(Qt::Key_F8) << "0 0";
         QTest::newRow("F4: nothing") << int(Qt::Key_F4) << "1 1";
     }
     void a_typed_label_shown_and_reversed()
@@ -89,6 +97,78 @@ private Q_SLOTS:
         QVERIFY(ran);
         QVERIFY(mostrou);
         QCOMPARE(caixa11(host), depois);
+        QVERIFY2(op.texts().isEmpty(), qPrintable(op.texts().join(u'|')));
+    }
+
+    void f8_with_no_label_shown_reverses_nothing()
+    {
+        // A label shown, then one not found: the details are cleared, and F8 (OK even while OK is
+        // disabled) must not reverse the label that is no longer on show.
+        test::ScriptedOperator op;
+        test::HostHarness host;
+        const bool ran = inDialog(host, [&](TF_PesagemDesossaDetalheEstorno& dialogo) {
+            dialogo.edtEtiqueta->setFocus();
+            test::typeText(&dialogo, QStringLiteral("00000011"));
+            test::pressKey(&dialogo, Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor([&] { return dialogo.SpeedButton2->isEnabled(); }, 5000));
+            dialogo.edtEtiqueta->setFocus();
+            test::typeText(&dialogo, QStringLiteral("00000099"));
+            test::pressKey(&dialogo, Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor([&] { return !dialogo.SpeedButton2->isEnabled(); }, 5000));
+            QVERIFY(dialogo.Label10->text().isEmpty());
+            test::pressKey(&dialogo, Qt::Key_F8);
+            QVERIFY(QTest::qWaitFor([&] { return !dialogo.isVisible(); }, 5000));
+        });
+        QVERIFY(ran);
+        QCOMPARE(caixa11(host), QStringLiteral("1 1"));
+        QCOMPARE(op.texts(), QStringList{QStringLiteral("Etiqueta não Encontrada !")});
+    }
+
+    void configurar_sets_the_serial_reader_up_and_opens_it_again()
+    {
+        QTemporaryDir pasta;
+        qputenv("TMPDIR", QFile::encodeName(pasta.path())); // the peripheral folder, PORT.INI in it
+        devices::PtyPair leitor;
+        QVERIFY(leitor.isValid());
+        test::ScriptedOperator op;
+        test::HostHarness host;
+        host.session().admin("UPDATE korva_pcp.linha_producao SET forma_entrada_padrao = 'M' WHERE id_linha_producao = 1");
+        bool perguntou = false;
+        bool conectado = false;
+        int velocidadeGuardada = 0;
+        const bool ran = host.runModalList([&](TF_PesagemDesossa& list) {
+            host.session().admin(QStringLiteral("UPDATE korva_pcp.parametro_balanca SET porta_leitor = '%1', "
+                                                "tipo_leitor = 'S', bits_segundos_leitor = 9600")
+                                     .arg(leitor.slavePath()));
+            const QModelIndex row = list.indexOfOrder(1).siblingAtColumn(TF_PesagemDesossa::ColProduto);
+            test::click(list.cxGrid1->viewport(), list.cxGrid1->visualRect(row).center());
+            test::whenModal<TF_PesagemDesossaDetalhe>([&](TF_PesagemDesossaDetalhe& station) {
+                QVERIFY(QTest::qWaitFor([&] { return station.opened(); }, 10000));
+                test::whenModal<TF_PesagemDesossaDetalheEstorno>([&](TF_PesagemDesossaDetalheEstorno& dialogo) {
+                    QVERIFY(dialogo.btnConfigurar->isVisible());
+                    test::whenModal<station::SerialPortDialog>([&](station::SerialPortDialog& porta) {
+                        perguntou = porta.cmbPorta->currentText() == leitor.slavePath();
+                        porta.cmbVelocidade->setCurrentIndex(porta.cmbVelocidade->findData(19200));
+                        test::click(porta.btnOk);
+                    });
+                    test::click(dialogo.btnConfigurar);
+                    conectado = dialogo.ComLed3->styleSheet().contains(QStringLiteral("green"));
+                    devices::SerialSettings guardadas;
+                    if (guardadas.load(QDir(devices::PastaTemporariaPerifericos()).filePath(QStringLiteral("PORT.INI"))))
+                        velocidadeGuardada = guardadas.baudRate;
+                    test::click(dialogo.SpeedButton1);
+                });
+                test::pressKey(&station, Qt::Key_F10, Qt::AltModifier);
+                test::click(station.B_Sair);
+            });
+            test::click(list.b_detalhe);
+            test::pressKey(&list, Qt::Key_Escape);
+        });
+        qunsetenv("TMPDIR");
+        QVERIFY2(ran, qPrintable(op.texts().join(u'|')));
+        QVERIFY(perguntou);
+        QVERIFY(conectado);
+        QCOMPARE(velocidadeGuardada, 19200);
         QVERIFY2(op.texts().isEmpty(), qPrintable(op.texts().join(u'|')));
     }
 };
