@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "platform/formats.h"
 #include "platform/operator_interaction.h"
 #include "services/mensagens.h"
 #include "services/server_utilities.h"
@@ -181,8 +182,12 @@ void SetConfirms::ConfirmarPalletTendal(const QString& etiqueta, double peso)
                 break;
             const Produto produto = produtoEId();
             const QString limite = Confirm::mensagemLimite(partes[i], produto.minimo, produto.maximo);
-            if (!limite.isEmpty()) {
-                s.setMensagem(QStringLiteral("PESO INVÁLIDO - ID_PESAGEM: ") + QString::number(produto.idPesagem, 'f', 0));
+            const bool comLimites = m_core.modo() == ModoBalanca || m_core.modo() == ModoLeitorBalanca;
+            if (comLimites && !limite.isEmpty()) {
+                m_core.SpeedButton10Click(); // the weighing closes
+                s.setMensagem(QStringLiteral("PESO INVÁLIDO - ID_PESAGEM: ") + platform::Formats::numberText(produto.idPesagem)
+                              + QStringLiteral(" NÚMERO: ") + platform::Formats::numberText(s.numero_carcaca)
+                              + QStringLiteral(" PESO: ") + platform::Formats::numberText(partes[i]) + QStringLiteral(" "));
                 if (mostrarMensagemPesagem)
                     mostrarMensagemPesagem(limite, 16);
                 else

@@ -248,6 +248,12 @@ private Q_SLOTS:
         QVERIFY(!db::Transaction::isActive(db::database()));
         QVERIFY(!station.core.state().vLendoPalletTendal);
         QVERIFY(station.operations.pallets().cdsPalletTendal.isEmpty());
+        if (peso > 241.0) { // a share outside the limits closes the weighing and tells it
+            QCOMPARE(station.view.caption(ctl::SpeedButton10), QStringLiteral("F1-&Abrir"));
+            QVERIFY2(op.texts().join(u'|').contains(QStringLiteral(" acima do peso máximo ")), qPrintable(op.texts().join(u'|')));
+            QVERIFY(station.core.state().Mensagem.startsWith(QStringLiteral("PESO INVÁLIDO - ID_PESAGEM: ")));
+            QVERIFY(station.core.state().Mensagem.contains(QStringLiteral(" NÚMERO: ")));
+        }
     }
 
     void grouped_set_data()
