@@ -89,7 +89,7 @@ QString unwritable(const QString& path)
     return {};
 }
 
-// The filled labels of the layout for the box, read in a session that changes nothing.
+// The layout's graphics and its filled labels for the box, read in a session that changes nothing.
 QStringList filledLabels(const ConnectionSettings& settings, double layout, const QString& box, int dpi)
 {
     const QString name = QString::fromLatin1(kConnection);
@@ -110,7 +110,9 @@ QStringList filledLabels(const ConnectionSettings& settings, double layout, cons
         korva::db::Query(connection, QStringLiteral("SELECT korva.pkg_korva__set_empresa(:empresa)"))
             .bind(QStringLiteral("empresa"), etiqueta->codigoEmpresa.isNull() ? QVariant(1) : etiqueta->codigoEmpresa)
             .exec();
-        labels = korva::labels::etiquetasDoModelo(*etiqueta, resolutionOf(dpi), bound);
+        // The printer holds the layout's graphics before it prints the label.
+        labels = korva::labels::graficosDoLayout(layout, bound)
+                 + korva::labels::etiquetasDoModelo(*etiqueta, resolutionOf(dpi), bound);
     }
     korva::db::closeConnection(name);
     return labels;
@@ -141,7 +143,7 @@ int preview(const CommandArguments& args)
         korva::db::closeConnection(QString::fromLatin1(kConnection));
         return failure(error.message());
     }
-    if (labels.isEmpty())
+    if (!std::any_of(labels.cbegin(), labels.cend(), [](const QString& text) { return text.contains(u"^XA"); }))
         return failure(QStringLiteral("the statement of layout %1 finds no row for box %2").arg(args.value("--layout"), box));
 
     QByteArray job;

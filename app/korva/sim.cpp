@@ -225,16 +225,22 @@ int runReader(QCoreApplication& app, const QCommandLineParser& options)
     return app.exec();
 }
 
-// Draws a stored ZPL job next to it (job-0001.prn: job-0001.png); other jobs are left undrawn.
-void drawJob(const QString& path, int dpi)
+// Draws a stored ZPL job next to it (job-0001.prn: job-0001.png); graphics downloads are kept for
+// the jobs that recall them; other jobs are left undrawn.
+void drawJob(const QString& path, int dpi, korva::labels::preview::StoredGraphics& memory)
 {
     QFile file(path);
     const QByteArray job = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (!korva::labels::preview::looksLikeZpl(job)) {
-        out() << "job " << path << " is not ZPL: not drawn\n";
+        if (job.contains("~DG")) {
+            korva::labels::preview::parseZpl(job, &memory);
+            out() << "job " << path << " holds graphics only: kept for the labels, nothing drawn\n";
+        } else {
+            out() << "job " << path << " is not ZPL: not drawn\n";
+        }
         return;
     }
-    const korva::labels::preview::LabelPreview drawn = korva::labels::preview::previewZpl(job, dpi);
+    const korva::labels::preview::LabelPreview drawn = korva::labels::preview::previewZpl(job, dpi, &memory);
     for (const QString& warning : drawn.warnings)
         err() << "korva sim: " << path << ": " << warning << "\n";
     const QFileInfo info(path);
@@ -251,10 +257,11 @@ int runPrinter(QCoreApplication& app, const QCommandLineParser& options)
     PrinterSink sink(options.value(QStringLiteral("dir")));
     const bool png = options.isSet(QStringLiteral("png"));
     const int dpi = options.value(QStringLiteral("dpi")).toInt();
-    QObject::connect(&sink, &PrinterSink::jobStored, [png, dpi](const QString& path, qint64 size) {
+    korva::labels::preview::StoredGraphics memory; // what ~DG jobs leave in the printer
+    QObject::connect(&sink, &PrinterSink::jobStored, [png, dpi, &memory](const QString& path, qint64 size) {
         out() << "job " << path << " (" << size << " bytes)\n";
         if (png)
-            drawJob(path, dpi);
+            drawJob(path, dpi, memory);
         out().flush();
     });
     if (!sink.listen(QHostAddress::LocalHost, quint16(options.value(QStringLiteral("port")).toUInt()))) {

@@ -78,4 +78,17 @@ QStringList etiquetasDoModelo(const TEtiqueta& e, const QString& resolucao, cons
     return modelosPreenchidos(parametros, sqlFixa, resolucao, e.idLayoutImpressao, databaseName);
 }
 
+QStringList graficosDoLayout(double idLayout, const QString& databaseName)
+{
+    db::Query arquivos(layoutConnection(databaseName), QStringLiteral(
+        "SELECT a.arquivo FROM korva_ven.layout_exp_grf g\n"
+        "  JOIN korva_pcp.arquivos_grf a ON a.id_pacote_grf = g.id_pacote_grf\n"
+        " WHERE g.id_layout_exp = :id_layout ORDER BY a.id_pacote_grf, a.id_arquivos_grf"));
+    arquivos.bind(QStringLiteral("id_layout"), idLayout);
+    QStringList graficos;
+    while (arquivos.next())
+        graficos << arquivos.value(0).toString();
+    return graficos;
+}
+
 } // namespace korva::labels

@@ -19,4 +19,7 @@ std::optional<TEtiqueta> etiquetaDaCaixa(const QString& numeroCaixa, double idLa
 // layout's messages, also when the layout is a field-list layout.
 QStringList etiquetasDoModelo(const TEtiqueta& etiqueta, const QString& resolucao, const QString& databaseName);
 
+// The files of the layout's graphics packages (~DG downloads), as the package sender sends them.
+QStringList graficosDoLayout(double idLayout, const QString& databaseName);
+
 } // namespace korva::labels

@@ -80,6 +80,20 @@ QString described(const DrawCommand& command)
             .arg(box->thickness)
             .arg(box->white ? QStringLiteral("white") : QStringLiteral("black"))
             .arg(box->rounding);
+    if (const auto* graphic = std::get_if<GraphicCommand>(&command)) {
+        QStringList rows;
+        for (int y = 0; y < graphic->bitmap.height(); ++y) {
+            QString row;
+            for (int x = 0; x < graphic->bitmap.width(); ++x)
+                row += graphic->bitmap.pixelIndex(x, y) == 1 ? u'#' : u'.';
+            rows << row;
+        }
+        return QStringLiteral("graphic %1 magnified %2x%3 %4")
+            .arg(placement(graphic->at))
+            .arg(graphic->magnificationX)
+            .arg(graphic->magnificationY)
+            .arg(rows.join(u'|'));
+    }
     const auto& code = std::get<BarcodeCommand>(command);
     return QStringLiteral("%1 %2 module %3 ratio %4 height %5 text %6%7 \"%8\"")
         .arg(symbologyName(code.symbology), placement(code.at))
@@ -218,6 +232,48 @@ private Q_SLOTS:
         QCOMPARE(describedCommands(zpl), expected);
     }
 
+    void graphicsDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("zpl");
+        QTest::addColumn<QStringList>("expected");
+        const QString blank(16, u'.');
+        QTest::newRow("^GF plain hex, missing rows blank")
+            << QByteArray("^XA^FO3,4^GFA,4,4,2,F00F^FS^XZ")
+            << QStringList{"graphic FO 3,4 N magnified 1x1 ####........####|" + blank};
+        QTest::newRow("^GF repeat counts and a comma ending a row")
+            << QByteArray("^XA^FO0,0^GFA,6,6,2,HFH0,IA^FS^XZ")
+            << QStringList{"graphic FO 0,0 N magnified 1x1 ########........|" + blank + "|#.#.#.#.#.#.....",};
+        QTest::newRow("^GF ! fills the row with ones, : repeats it")
+            << QByteArray("^XA^FO0,0^GFA,6,6,2,0!:,^FS^XZ")
+            << QStringList{"graphic FO 0,0 N magnified 1x1 ....############|....############|" + blank};
+        QTest::newRow("^GF counts of twenty")
+            << QByteArray("^XA^FO0,0^GFA,12,12,12,gHF^FS^XZ")
+            << QStringList{"graphic FO 0,0 N magnified 1x1 " + QString(88, u'#') + QString(8, u'.')};
+        QTest::newRow("~DG then ^XG magnified, from any drive")
+            << QByteArray("~DGR:SQ.GRF,2,1,C0:^XA^FO5,6^XGE:SQ.GRF,2,3^FS^XZ")
+            << QStringList{"graphic FO 5,6 N magnified 2x3 ##......|##......"};
+        QTest::newRow("~DG name without extension") << QByteArray("~DGLOGO,1,1,80^XA^FO0,0^XGLOGO.GRF^FS^XZ")
+                                                    << QStringList{"graphic FO 0,0 N magnified 1x1 #......."};
+    }
+    void graphicsDecoded()
+    {
+        QFETCH(QByteArray, zpl);
+        QFETCH(QStringList, expected);
+        QCOMPARE(describedCommands(zpl), expected);
+    }
+
+    void graphicsKeptFromJobToJob()
+    {
+        StoredGraphics memory;
+        QVERIFY(parseZpl("~DGR:LOGO.GRF,2,1,FFFF", &memory).warnings.isEmpty());
+        const ZplJob label = parseZpl("^XA^FO0,0^XGR:LOGO.GRF,1,1^FS^XZ", &memory);
+        QVERIFY(label.warnings.isEmpty());
+        QCOMPARE(described(label.labels.constFirst().commands.constFirst()),
+                 QStringLiteral("graphic FO 0,0 N magnified 1x1 ########|########"));
+        QCOMPARE(parseZpl("^XA^FO0,0^XGR:OTHER.GRF^FS^XZ", &memory).warnings,
+                 QStringList{"^XG OTHER.GRF is not in the printer's memory"});
+    }
+
     void fieldTextDecoded_data()
     {
         QTest::addColumn<QByteArray>("zpl");
@@ -259,9 +315,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("warnings");
         QTest::addColumn<int>("labels");
         QTest::newRow("graphics and unknown commands")
-            << QByteArray("~DGR:LOGO.GRF,8,1,FFFFFFFFFFFFFFFF^XA^PQ2^PR4^MD10^FO0,0^XGR:LOGO.GRF,1,1^FS"
-                          "^FO0,0^GFA,2,2,1,FF00^FS^ZZ9^FO5,5^A0N,20^FDok^FS^XZ")
-            << QStringList{"~DG not drawn", "^XG not drawn", "^GF not drawn", "^ZZ not drawn"} << 1;
+            << QByteArray("^XA^PQ2^PR4^MD10^FO0,0^BQN,2,4^FDQA,x^FS^FO0,0^GFB,2,2,1,\x01\x02^FS^ZZ9"
+                          "^FO5,5^A0N,20^FDok^FS^XZ")
+            << QStringList{"^BQ not drawn", "^GF binary or compressed binary data not drawn", "^ZZ not drawn"} << 1;
+        QTest::newRow("graphics that do not fit")
+            << QByteArray("~DGR:A.GRF,3,2,FFFFFF~DGR:B.GRF,2,1,:Z64:eJwLAAA=^XA^FO0,0^XGR:A.GRF^FS^XZ")
+            << QStringList{"~DG A.GRF: graphic of 3 bytes in rows of 2 not drawn", "~DG B.GRF: Z64/B64 graphic data not drawn",
+                           "^XG A.GRF is not in the printer's memory"} << 1;
         QTest::newRow("cut short") << QByteArray("^XA^FO10,10^A0N,20^FDcut^") << QStringList{"^ not drawn"} << 1;
         QTest::newRow("bare prefixes and garbage")
             << QByteArray("^XA^^~~\x01\xff^FO^A^GB,,,^BC^FS^XZ")
@@ -374,6 +434,10 @@ private Q_SLOTS:
             << QByteArray("^FO10,10^GB100,60,60^FS^FO120,20^FR^GB20,20,20^FS") << QPoint(130, 30) << true;
         QTest::newRow("box drawn rightwards and down from ^FO")
             << QByteArray("^FO200,10^GB100,20,20^FS") << QPoint(290, 25) << true;
+        QTest::newRow("^GF dots set") << QByteArray("^FO10,10^GFA,4,4,2,FFFF^FS") << QPoint(25, 10) << true;
+        QTest::newRow("^GF dots clear") << QByteArray("^FO10,10^GFA,4,4,2,FFFF^FS") << QPoint(12, 11) << false;
+        QTest::newRow("^XG magnified") << QByteArray("^FO10,10^XGR:SQ.GRF,5,5^FS") << QPoint(19, 19) << true;
+        QTest::newRow("^XG clear dots stay clear") << QByteArray("^FO10,10^XGR:SQ.GRF,5,5^FS") << QPoint(21, 12) << false;
         QTest::newRow("rounded corner left blank")
             << QByteArray("^FO10,10^GB100,60,60,B,8^FS") << QPoint(11, 11) << false;
     }
@@ -382,7 +446,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, zpl);
         QFETCH(QPoint, point);
         QFETCH(bool, dark);
-        const QImage image = previewZpl("^XA^PW400^LL200" + zpl + "^XZ", kDpi).image;
+        StoredGraphics memory;
+        parseZpl("~DGR:SQ.GRF,2,1,C0C0", &memory);
+        const QImage image = previewZpl("^XA^PW400^LL200" + zpl + "^XZ", kDpi, &memory).image;
         QCOMPARE(isDark(image, point), dark);
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -71,7 +73,19 @@ struct BarcodeCommand {
     bool checkDigit = false;  // mod 10 check digit (interleaved 2 of 5)
 };
 
-using DrawCommand = std::variant<TextCommand, BoxCommand, BarcodeCommand>;
+// ^GF, or a stored graphic recalled by ^XG: a bitmap of dots (black where set), magnified.
+struct GraphicCommand {
+    FieldPlacement at;
+    QImage bitmap; // QImage::Format_Mono, 1 = black
+    int magnificationX = 1;
+    int magnificationY = 1;
+};
+
+using DrawCommand = std::variant<TextCommand, BoxCommand, BarcodeCommand, GraphicCommand>;
+
+// The printer's memory for graphics downloaded with ~DG, by name ("LOGO.GRF"), kept from one job to
+// the next by whoever reads them.
+using StoredGraphics = QHash<QString, QImage>;
 
 // One label (^XA..^XZ). Width and length are 0 when the label does not set them.
 struct ZplLabel {

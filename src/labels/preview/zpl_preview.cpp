@@ -1,6 +1,7 @@
 #include "labels/preview/zpl_preview.h"
 
 #include "labels/preview/code128_data.h"
+#include "labels/preview/zpl_graphic.h"
 
 #include <QSet>
 
@@ -98,9 +99,32 @@ QByteArray hexDecoded(const QByteArray& data, char indicator)
     return out;
 }
 
+// The text after the `commas`-th comma: graphic data, which has commas of its own.
+QByteArray afterCommas(const QByteArray& text, int commas)
+{
+    int at = -1;
+    for (int i = 0; i < commas; ++i) {
+        at = int(text.indexOf(',', at + 1));
+        if (at < 0)
+            return {};
+    }
+    return text.mid(at + 1);
+}
+
+// A stored graphic's name as recalled: without its drive, ".GRF" when it has no extension.
+QString graphicName(const QByteArray& text)
+{
+    QString name = QString::fromLatin1(text.split(',').constFirst()).trimmed().toUpper();
+    if (name.size() > 1 && name.at(1) == u':')
+        name = name.mid(2);
+    if (!name.contains(u'.'))
+        name += QStringLiteral(".GRF");
+    return name;
+}
+
 class Parser {
 public:
-    explicit Parser(const QByteArray& job) : m_job(job)
+    Parser(const QByteArray& job, StoredGraphics& memory) : m_job(job), m_memory(memory)
     {
         m_job.replace('\r', QByteArray()).replace('\n', QByteArray());
     }
@@ -138,7 +162,9 @@ private:
         std::optional<BarcodeCommand> barcode;
         char barcodeMode = 'N';
         std::optional<BoxCommand> box;
+        std::optional<GraphicCommand> graphic;
         std::optional<QByteArray> data;
+        bool undrawn = false;
     };
 
     // A command's name: the two characters after its prefix, fewer where a prefix or the end comes.
@@ -189,8 +215,14 @@ private:
         }
         if (passedOver().contains(name))
             return;
+        if (prefix == '~' && name == "DG") {
+            downloadGraphic(params, text);
+            return;
+        }
         if (prefix == '^' && labelCommand(name, params, text))
             return;
+        if (prefix == '^' && name.startsWith('B'))
+            m_field.undrawn = true; // a barcode not drawn: its data is no text either
         warn(QStringLiteral("%1%2 not drawn").arg(QLatin1Char(prefix)).arg(QString::fromLatin1(name)));
     }
 
@@ -221,6 +253,10 @@ private:
             m_field.at.reverse = true;
         } else if (name == "GB") {
             graphicBox(params);
+        } else if (name == "GF") {
+            graphicField(params, text);
+        } else if (name == "XG") {
+            recallGraphic(params, text);
         } else if (name == "BY") {
             m_moduleWidth = std::clamp(params.number(0, m_moduleWidth), 1, 10);
             m_wideRatio = std::clamp(params.real(1, m_wideRatio), 2.0, 3.0);
@@ -250,6 +286,41 @@ private:
         box.white = params.letter(3, 'B') == 'W';
         box.rounding = std::clamp(params.number(4, 0), 0, 8);
         m_field.box = box;
+    }
+
+    void downloadGraphic(const Params& params, const QByteArray& text)
+    {
+        QString why;
+        const QImage bitmap = zplGraphic(afterCommas(text, 3), params.number(1, 0), params.number(2, 0), why);
+        if (bitmap.isNull())
+            warn(QStringLiteral("~DG %1: %2").arg(graphicName(text), why));
+        else
+            m_memory.insert(graphicName(text), bitmap);
+    }
+
+    void graphicField(const Params& params, const QByteArray& text)
+    {
+        if (params.letter(0, 'A') != 'A') {
+            warn(QStringLiteral("^GF binary or compressed binary data not drawn"));
+            return;
+        }
+        QString why;
+        const QImage bitmap = zplGraphic(afterCommas(text, 4), params.number(2, 0), params.number(3, 0), why);
+        if (bitmap.isNull())
+            warn(QStringLiteral("^GF: %1").arg(why));
+        else
+            m_field.graphic = GraphicCommand{{}, bitmap, 1, 1};
+    }
+
+    void recallGraphic(const Params& params, const QByteArray& text)
+    {
+        const QString name = graphicName(text);
+        if (!m_memory.contains(name)) {
+            warn(QStringLiteral("^XG %1 is not in the printer's memory").arg(name));
+            return;
+        }
+        m_field.graphic = GraphicCommand{{}, m_memory.value(name), std::clamp(params.number(1, 1), 1, 10),
+                                         std::clamp(params.number(2, 1), 1, 10)};
     }
 
     void barcode(const QByteArray& name, const Params& params)
@@ -282,12 +353,18 @@ private:
     void endField()
     {
         Field field = std::exchange(m_field, Field{});
-        if (!m_inLabel)
+        if (!m_inLabel || field.undrawn)
             return;
         if (field.box) {
             BoxCommand box = *field.box;
             box.at = field.at;
             m_label.commands << box;
+            return;
+        }
+        if (field.graphic) {
+            GraphicCommand graphic = *field.graphic;
+            graphic.at = field.at;
+            m_label.commands << graphic;
             return;
         }
         if (!field.data)
@@ -319,6 +396,7 @@ private:
     }
 
     QByteArray m_job;
+    StoredGraphics& m_memory;
     ZplJob m_result;
     ZplLabel m_label;
     Field m_field;
@@ -339,6 +417,10 @@ private:
 
 bool looksLikeZpl(const QByteArray& job) { return job.contains("^XA") || job.contains("^xa"); }
 
-ZplJob parseZpl(const QByteArray& job) { return Parser(job).run(); }
+ZplJob parseZpl(const QByteArray& job, StoredGraphics* memory)
+{
+    StoredGraphics own;
+    return Parser(job, memory ? *memory : own).run();
+}
 
 } // namespace korva::labels::preview

@@ -14,6 +14,8 @@ bool looksLikeZpl(const QByteArray& job);
 // and Latin-1 otherwise (the printer's default code page, approximated). Commands that change
 // nothing on the image (^PQ, ^PR, ^MD, ...) are passed over; any other command not drawn is skipped
 // and named once in the warnings. Never throws.
-ZplJob parseZpl(const QByteArray& job);
+// Graphics downloaded with ~DG go to `memory` and ^XG recalls them from there (a job of its own
+// when none is given).
+ZplJob parseZpl(const QByteArray& job, StoredGraphics* memory = nullptr);
 
 } // namespace korva::labels::preview

@@ -159,6 +159,22 @@ void drawBarcode(QPainter& painter, const BarcodeCommand& code, QStringList& war
     }
 }
 
+QSizeF graphicSize(const GraphicCommand& graphic)
+{
+    return QSizeF(graphic.bitmap.width() * graphic.magnificationX, graphic.bitmap.height() * graphic.magnificationY);
+}
+
+void drawGraphic(QPainter& painter, const GraphicCommand& graphic)
+{
+    const QSizeF size = graphicSize(graphic);
+    painter.setTransform(placement(graphic.at, size, size.height()));
+    useInk(painter, graphic.at);
+    QImage dots = graphic.bitmap;
+    dots.setColor(0, qRgba(0, 0, 0, 0));
+    dots.setColor(1, painter.pen().color().rgb());
+    painter.drawImage(QRectF(QPointF(0, 0), size), dots.convertToFormat(QImage::Format_ARGB32));
+}
+
 // Where a command reaches on the label, for the size of a label that does not give its own.
 QRectF extent(const DrawCommand& command)
 {
@@ -169,6 +185,10 @@ QRectF extent(const DrawCommand& command)
     if (const auto* box = std::get_if<BoxCommand>(&command)) {
         const QSizeF size(box->width, box->height);
         return placement(box->at, size, box->height).mapRect(QRectF(QPointF(0, 0), size));
+    }
+    if (const auto* graphic = std::get_if<GraphicCommand>(&command)) {
+        const QSizeF size = graphicSize(*graphic);
+        return placement(graphic->at, size, size.height()).mapRect(QRectF(QPointF(0, 0), size));
     }
     const auto& code = std::get<BarcodeCommand>(command);
     const BarcodeLayout layout = layoutBarcode(code);
@@ -205,6 +225,8 @@ QImage renderLabel(const ZplLabel& label, int dpi, QStringList& warnings)
             drawText(painter, *text);
         else if (const auto* box = std::get_if<BoxCommand>(&command))
             drawBox(painter, *box);
+        else if (const auto* graphic = std::get_if<GraphicCommand>(&command))
+            drawGraphic(painter, *graphic);
         else
             drawBarcode(painter, std::get<BarcodeCommand>(command), warnings);
         painter.restore();
@@ -239,9 +261,9 @@ QImage renderJob(const ZplJob& job, int dpi, QStringList& warnings)
     return sheet;
 }
 
-LabelPreview previewZpl(const QByteArray& job, int dpi)
+LabelPreview previewZpl(const QByteArray& job, int dpi, StoredGraphics* memory)
 {
-    const ZplJob parsed = parseZpl(job);
+    const ZplJob parsed = parseZpl(job, memory);
     LabelPreview preview;
     preview.warnings = parsed.warnings;
     preview.image = renderJob(parsed, dpi, preview.warnings);

@@ -23,6 +23,7 @@ struct LabelPreview {
     QImage image;
     QStringList warnings;
 };
-LabelPreview previewZpl(const QByteArray& job, int dpi);
+// `memory`: the printer's stored graphics, as parseZpl takes them.
+LabelPreview previewZpl(const QByteArray& job, int dpi, StoredGraphics* memory = nullptr);
 
 } // namespace korva::labels::preview
