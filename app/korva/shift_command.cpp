@@ -302,6 +302,7 @@ int runWorker(const QCommandLineParser& options)
     station.firstBox = options.value(QStringLiteral("first-box")).toLongLong();
     station.boxCount = options.value(QStringLiteral("boxes")).toInt();
     station.lanes = std::max(1, options.value(QStringLiteral("lanes")).toInt());
+    station.traceConfirms = options.isSet(QStringLiteral("trace-confirms"));
     return runShiftStation(station);
 }
 
@@ -326,7 +327,8 @@ int runShift(QCoreApplication&, const QStringList& args)
     QCommandLineOption firstBox(QStringLiteral("first-box"), QString(), QStringLiteral("n"));
     QCommandLineOption boxes(QStringLiteral("boxes"), QString(), QStringLiteral("n"));
     QCommandLineOption lanes(QStringLiteral("lanes"), QString(), QStringLiteral("n"));
-    for (QCommandLineOption* hidden : {&worker, &firstBox, &boxes, &lanes}) {
+    QCommandLineOption traceConfirms(QStringLiteral("trace-confirms"), QString());
+    for (QCommandLineOption* hidden : {&worker, &firstBox, &boxes, &lanes, &traceConfirms}) {
         hidden->setFlags(QCommandLineOption::HiddenFromHelp);
         options.addOption(*hidden);
     }

@@ -6,6 +6,7 @@
 #include "devices/printer_sink.h"
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
+#include "services/exception_handler.h"
 #include "shift_operator.h"
 #include "station/controls.h"
 #include "station/scale_side.h"
@@ -120,7 +121,11 @@ public:
         QElapsedTimer sinceProgress;
         sinceProgress.start();
         while (!end.hasExpired()) {
-            step();
+            // As a station's key and button handlers are: what a step throws is told, and the
+            // station goes on (a server gone for a while, ...).
+            if (!services::runGuarded(nullptr, [this] { step(); }))
+                m_told << m_operator.take();
+            keepMessages();
             QCoreApplication::processEvents();
             if (sinceProgress.elapsed() >= 500) {
                 print(summary("progress", m_options.station, m_counts, m_jobs));
@@ -149,7 +154,6 @@ private:
             weighOnScale();
         else
             readBadLabel();
-        keepMessages();
     }
 
     // The next box of the station's lane: the stations of a lane race for the same boxes.
@@ -167,10 +171,13 @@ private:
         m_operator.take();
         m_view.setVisible(ctl::lblPesoConfirmado, false);
         ++m_counts.boxReads;
+        if (mode == ModoLeitor)
+            traceBegin();
         m_operations.LerCodigoBarraAcumulado(nextBox());
         if (mode == ModoLeitor) {
             // An accepted box is confirmed by the reading itself, at the box's weight.
             const QStringList told = m_operator.take();
+            traceEnd(recorded(told));
             if (recorded(told)) {
                 ++m_counts.confirms;
                 ++m_counts.recorded;
@@ -208,14 +215,28 @@ private:
         m_core.state().Nova_Pesagem = true;
         m_view.setEnabled(ctl::B_Confirma, true);
         ++m_counts.confirms;
+        traceBegin();
         m_core.later().B_ConfirmaClick();
         const QStringList told = m_operator.take();
+        traceEnd(recorded(told));
         if (recorded(told)) {
             ++m_counts.recorded;
             ++m_counts.recordedByMode[mode];
         } else
             countRefusal(told);
         m_told << told;
+    }
+
+    // Lines a caller uses to time faults against the confirms (a kill, a server restart).
+    void traceBegin() const
+    {
+        if (m_options.traceConfirms)
+            print(QStringLiteral("confirm begins"));
+    }
+    void traceEnd(bool recorded) const
+    {
+        if (m_options.traceConfirms)
+            print(QStringLiteral("confirm ends recorded=%1").arg(recorded ? 1 : 0));
     }
 
     // "Peso Confirmado!" shown and no error told: the weighing's transaction committed.
@@ -279,8 +300,21 @@ void actAsOperator(const QSqlDatabase& connection)
     db::Query(connection, QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
 }
 
+// What escapes a step reaches the operator as an error, as the host's error screen shows it.
+void tellEscapedErrors()
+{
+    services::setApplicationExceptionHandler([](QObject*, const QString& message) {
+        platform::Message error;
+        error.kind = platform::MessageKind::Error;
+        error.title = QStringLiteral(".:: Erro ::.");
+        error.text = message;
+        platform::operatorInteraction().show(error);
+    });
+}
+
 int work(const ShiftStationOptions& options)
 {
+    tellEscapedErrors();
     ShiftStation station(options);
     if (!station.open()) {
         std::fprintf(stderr, "korva shift: station %d could not open the demo line's order\n", options.station);

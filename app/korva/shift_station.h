@@ -14,6 +14,7 @@ struct ShiftStationOptions {
     qint64 firstBox = 0;      // the shift's boxes: numbers firstBox .. firstBox + boxCount - 1
     int boxCount = 0;
     int lanes = 1;            // stations of one lane read the same boxes in the same order
+    bool traceConfirms = false; // "confirm begins" / "confirm ends recorded=0|1" lines around each confirm
 };
 
 int runShiftStation(const ShiftStationOptions& options);
