@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -30,6 +31,16 @@ class AccountingRunTest : public QObject {
     static QString gridText(const TF_ProcessarContabilizacaoInconsistencia& form, int row, int column)
     {
         return form.cxGrid1->model()->index(row, column).data().toString();
+    }
+
+    // The PDF read back by poppler's pdftotext, as a person's viewer would show its text.
+    static QString pdfToText(const QString& pdf)
+    {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000))
+            return {};
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
 
 private Q_SLOTS:
@@ -143,6 +154,7 @@ private Q_SLOTS:
         QString firstKey;
         QStringList printed;
         QString periodo;
+        QString pdfText;
         int pages = 0;
         TF_ProcessarContabilizacaoInconsistencia::Executar(
             QStringLiteral("x CTB_ONLINE y"), [&](TF_ProcessarContabilizacaoInconsistencia& form) {
@@ -150,7 +162,9 @@ private Q_SLOTS:
                 grid = gridText(form, 0, 5);
                 form.print = [&](const platform::ReportDocument& report) {
                     QTemporaryDir dir;
-                    pages = report.writePdf(dir.filePath(QStringLiteral("r.pdf")));
+                    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+                    pages = report.writePdf(pdf);
+                    pdfText = pdfToText(pdf);
                 };
                 form.B_Imprime->click();
                 const qreal largura = 190;
@@ -169,6 +183,9 @@ private Q_SLOTS:
         QVERIFY(printed.contains(periodo));
         QVERIFY(printed.contains(QStringLiteral("FRIGORÍFICO DEMONSTRAÇÃO LTDA"))); // the current company
         QVERIFY(pages >= 1);
+        QVERIFY2(pdfText.contains(QStringLiteral("Relação Inconsistências Contabilização")), qPrintable(pdfText));
+        QVERIFY2(pdfText.contains(QStringLiteral("Conta contábil inexistente.")), qPrintable(pdfText));
+        QVERIFY(pdfText.count(QStringLiteral("inexistente")) >= 20); // the whole description, not the grid's 250
         QCOMPARE(recordedRows(), 0);
     }
 };
