@@ -1,0 +1,188 @@
+#include "db/query.h"
+#include "devices/printer_sink.h"
+#include "entry_list/production_entry_list.h"
+#include "entry_list/station_list_context.h"
+#include "scripted_operator.h"
+#include "station/confirm.h"
+#include "station/controls.h"
+#include "station/station_operations.h"
+#include "station_fixture.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace korva;
+using namespace korva::station;
+using korva::test::exec;
+
+namespace {
+
+// A station on line 1 (which prints a label for every weighing) and order 3, weighing product
+// 2002 in "Balança" mode with its label printer on a loopback port.
+struct PrintingStation {
+    entry_list::ProductionEntryList list;
+    entry_list::StationListContext context{list};
+    ControlRecorder view;
+    ParametersOnlyScaleSide scales;
+    StationOperations operations;
+    StationCore core{context, view, scales, operations};
+
+    PrintingStation()
+    {
+        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
+        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
+        scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
+        list.open();
+        operations.attach(core);
+        operations.confirm().esperar = [](int) {};
+    }
+
+    bool open(quint16 printerPort)
+    {
+        for (int i = 0; i < list.linhas().size(); ++i)
+            if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
+                list.selectLinha(i);
+        list.search(QDate::currentDate(), {});
+        if (!list.setCurrentOrder(3))
+            return false;
+        core.FormCreate();
+        core.FormShow();
+        core.setModo(ModoBalanca);
+        view.setVisible(ctl::Panel_Etiqueta, false);
+        view.setText(ctl::Edit3, QStringLiteral("2002"));
+        core.state().portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(printerPort);
+        return true;
+    }
+
+    // A stable load of `kg` confirmed with F5.
+    void weigh(double kg)
+    {
+        view.setVisible(ctl::lblPesoConfirmado, false);
+        core.state().Peso_Gravar = kg;
+        core.state().Nova_Pesagem = true;
+        view.setEnabled(ctl::B_Confirma, true);
+        core.later().B_ConfirmaClick();
+    }
+};
+
+int weighingsOfOrder3()
+{
+    return test::adminQuery(QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3"))
+        .scalar()
+        .toInt();
+}
+
+int jobsIn(const QTemporaryDir& folder) { return int(QDir(folder.path()).entryList(QDir::Files).size()); }
+
+// A port nothing listens on, found free a moment ago.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+// The station's label printer on the network going away and coming back while the station weighs:
+// a printer gone before the confirm leaves nothing written; gone between its check and the label,
+// the weighing stays and a second copy is asked for; back again, the station records and prints.
+class PrinterFaultsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::StationDatabase> m_database;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("ClientName", "DESOSSA01");
+        m_database = std::make_unique<test::StationDatabase>(QStringLiteral("printer-faults"));
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 1 "
+                            "WHERE id_linha_producao = 1"));
+    }
+    void cleanupTestCase() { m_database.reset(); }
+    void init()
+    {
+        exec(QStringLiteral("DELETE FROM korva_pec.registro_capote WHERE id_pesagem_desossa IN "
+                            "(SELECT id_pesagem_desossa FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3)"));
+        exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3"));
+    }
+
+    void the_printer_vanishing_mid_shift_and_coming_back()
+    {
+        QTemporaryDir jobs;
+        const quint16 port = freePort();
+        auto printer = std::make_unique<devices::PrinterSink>(jobs.path());
+        QVERIFY(printer->listen(QHostAddress::LocalHost, port));
+        test::ScriptedOperator op;
+        PrintingStation station;
+        QVERIFY(station.open(port));
+
+        struct Step {
+            const char* printer; // "up", "gone" (closed before the confirm), "back"
+            bool recorded;
+        };
+        const Step shift[] = {{"up", true},    {"up", true},    {"gone", false}, {"gone", false},
+                              {"back", true},  {"up", true},    {"gone", false}, {"back", true}};
+        int recorded = 0;
+        for (const Step& step : shift) {
+            const QString name = QString::fromLatin1(step.printer);
+            if (name == u"gone")
+                printer.reset();
+            else if (name == u"back" && !printer) {
+                printer = std::make_unique<devices::PrinterSink>(jobs.path());
+                QVERIFY2(printer->listen(QHostAddress::LocalHost, port), qPrintable(printer->errorString()));
+            }
+            op.clear();
+            station.weigh(10.0);
+            const QString told = op.texts().join(u'|');
+            recorded += step.recorded ? 1 : 0;
+            QCOMPARE(weighingsOfOrder3(), recorded);
+            QCOMPARE(station.view.visible(ctl::lblPesoConfirmado), step.recorded);
+            if (step.recorded) {
+                QVERIFY2(told.isEmpty(), qPrintable(told));
+                QTRY_COMPARE(jobsIn(jobs), recorded); // its label, and no label of a weighing not written
+            } else {
+                QVERIFY2(told.contains(QStringLiteral("não responde")) && told.contains(QStringLiteral("não foi gravada")),
+                         qPrintable(told));
+                QVERIFY(station.core.state().Nova_Pesagem); // the same load is confirmed again later
+            }
+        }
+    }
+
+    void the_printer_vanishing_after_its_check_keeps_the_weighing()
+    {
+        QTemporaryDir jobs;
+        const quint16 port = freePort();
+        auto printer = std::make_unique<devices::PrinterSink>(jobs.path());
+        QVERIFY(printer->listen(QHostAddress::LocalHost, port));
+        test::ScriptedOperator op;
+        PrintingStation station;
+        QVERIFY(station.open(port));
+        // The printer answered the check before the transaction and goes while it runs.
+        station.operations.confirm().iniciarTimer1 = [&printer] { printer.reset(); };
+
+        station.weigh(10.0);
+
+        QCOMPARE(weighingsOfOrder3(), 1);
+        const QString told = op.texts().join(u'|');
+        QVERIFY2(told.contains(QStringLiteral("A pesagem foi gravada, mas a etiqueta não foi impressa"))
+                     && told.contains(QStringLiteral("segunda via")),
+                 qPrintable(told));
+        QCOMPARE(jobsIn(jobs), 0);
+
+        // Back again: the next weighing records and prints as before.
+        station.operations.confirm().iniciarTimer1 = nullptr;
+        printer = std::make_unique<devices::PrinterSink>(jobs.path());
+        QVERIFY(printer->listen(QHostAddress::LocalHost, port));
+        op.clear();
+        station.weigh(10.5);
+        QVERIFY2(op.texts().isEmpty(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(weighingsOfOrder3(), 2);
+        QTRY_COMPARE(jobsIn(jobs), 1);
+    }
+};
+
+KORVA_TEST(PrinterFaultsTest)
+#include "printer_faults_test.moc"
