@@ -22,20 +22,125 @@ INSERT INTO korva_mat.tipo_movimentacao (tipo_movimento, descricao, especie, ent
 VALUES (100, 'Entrada Quarteio', 'QUA', 'E'), (110, 'Entrada Retorno Desossa', 'RET', 'E'),
        (200, 'Saída para Desossa', 'DES', 'S');
 
--- Label layouts: 1 the box label of the label generator (ZPL template, columns named as the
--- placeholders), 2 the production line's label and 3 the export destination's label (field lists;
--- the statements name their columns in upper case, as the field lists quote them).
-INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta)
+-- Label layouts: 1 the box label of the label generator (ZPL templates at 203, 300 and 600 dpi for a
+-- 4 x 6 in label, the same layout scaled; columns named as the placeholders; the description
+-- travels as UTF-16LE hex digits so that any accent reaches the printer; GS1-128 of the net weight
+-- (3102), production (11) and expiry (17) dates and lot (10)), 2 the production line's label and 3
+-- the export destination's label (field lists; the statements name their columns in upper case, as
+-- the field lists quote them).
+INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta,
+    layout_etiqueta_300dpi, layout_etiqueta_600dpi)
 VALUES (1, 'Etiqueta Caixa Desossa (ZPL)', 1, 1,
-        'SELECT l.numero_caixa AS "NUMERO_CAIXA", p.codigo_produto AS "CODIGO_PRODUTO", p.descricao AS "DESCRICAO",'
-        || ' to_char(l.peso, ''FM999990.000'') AS "PESO", to_char(l.data_producao, ''DD/MM/YYYY'') AS "DATA_PRODUCAO",'
-        || ' to_char(l.data_validade, ''DD/MM/YYYY'') AS "DATA_VALIDADE"'
-        || ' FROM korva_pcp.lote_entrada l JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto'
-        || ' WHERE l.numero_caixa = :NUMERO_CAIXA',
-        E'^XA\n^CI28\n^FO40,30^A0N,40,40^FD<<DESCRICAO>>^FS\n^FO40,90^A0N,30,30^FDProduto: <<CODIGO_PRODUTO>>^FS\n'
-        || E'^FO40,130^A0N,30,30^FDPeso: <<PESO>> kg^FS\n^FO40,170^A0N,30,30^FDProd.: <<DATA_PRODUCAO>>  Val.: <<DATA_VALIDADE>>^FS\n'
-        || E'^FO40,220^BY2^BCN,90,Y,N,N^FD<<NUMERO_CAIXA>>^FS\n^XZ'),
-       (2, 'Etiqueta Linha de Produção', 1, 0,
+$sql$SELECT l.numero_caixa AS "NUMERO_CAIXA",
+       p.codigo_produto AS "CODIGO_PRODUTO",
+       (SELECT string_agg(lpad(to_hex(ascii(c) & 255), 2, '0') || lpad(to_hex(ascii(c) >> 8), 2, '0'), '' ORDER BY n)
+          FROM regexp_split_to_table(p.descricao, '') WITH ORDINALITY AS d(c, n)) AS "DESCRICAO_HEX",
+       to_char(l.quantidade, 'FM999990') AS "PECAS",
+       to_char(l.peso, 'FM999990.000') AS "PESO",
+       to_char(coalesce(l.tara_total, 0), 'FM999990.000') AS "TARA",
+       to_char(l.peso + coalesce(l.tara_total, 0), 'FM999990.000') AS "PESO_BRUTO",
+       to_char(l.data_producao, 'DD/MM/YYYY') AS "DATA_PRODUCAO",
+       to_char(l.data_validade, 'DD/MM/YYYY') AS "DATA_VALIDADE",
+       to_char(pl.numero_lote, 'FM9999999990') AS "LOTE",
+       coalesce(l.codigo_sif, e.sif) AS "SIF",
+       '>;>8' || concat('3102', to_char(round(l.peso * 100), 'FM000000'),
+                        '11' || to_char(l.data_producao, 'YYMMDD'), '17' || to_char(l.data_validade, 'YYMMDD'),
+                        '>610' || pl.numero_lote) AS "GS1",
+       concat('(3102)', to_char(round(l.peso * 100), 'FM000000'),
+              '(11)' || to_char(l.data_producao, 'YYMMDD'), '(17)' || to_char(l.data_validade, 'YYMMDD'),
+              '(10)' || pl.numero_lote) AS "GS1_TEXTO"
+  FROM korva_pcp.lote_entrada l
+  JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto
+  JOIN korva_mat.almoxarifado a ON a.codigo_almoxarifado = l.codigo_almoxarifado
+  LEFT JOIN korva_fis.empresa e ON e.codigo_empresa = a.codigo_empresa
+  LEFT JOIN korva_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote
+ WHERE l.numero_caixa = :NUMERO_CAIXA$sql$,
+$zpl$^XA
+^CI28
+^PW812
+^LL1218
+^LH0,0
+^FO40,40^A0N,50,50^FB732,2,0,L^FD<<UNICODE DESCRICAO_HEX>>^FS
+^FO40,150^A0N,28,28^FDCódigo: <<CODIGO_PRODUTO>>^FS
+^FO420,150^A0N,28,28^FDPeças: <<PECAS>>^FS
+^FO40,195^GB732,3,3^FS
+^FO40,220^A0N,60,60^FDPeso: <<PESO>> kg^FS
+^FO40,300^A0N,30,30^FDTara: <<TARA>> kg^FS
+^FO420,300^A0N,30,30^FDPeso Bruto: <<PESO_BRUTO>> kg^FS
+^FO40,350^GB732,3,3^FS
+^FO40,375^A0N,30,30^FDFabricação: <<DATA_PRODUCAO>>^FS
+^FO420,375^A0N,30,30^FDValidade: <<DATA_VALIDADE>>^FS
+^FO40,425^A0N,30,30^FDLote: <<LOTE>>^FS
+^FO420,425^A0N,30,30^FDCaixa: <<NUMERO_CAIXA>>^FS
+^FO40,475^GB732,3,3^FS
+^FO40,500^BY2,3,100^BCN,100,N,N,N^FD<<GS1>>^FS
+^FO40,610^A0N,24,24^FD<<GS1_TEXTO>>^FS
+^FO40,665^BY2,3,80^BCN,80,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+^FO40,820^GB170,110,4,B,2^FS
+^FO40,835^A0N,30,30^FB170,1,0,C^FDS.I.F.^FS
+^FO40,875^A0N,40,40^FB170,1,0,C^FD<<SIF>>^FS
+^FO240,835^A0N,26,26^FB530,3,0,L^FDInspecionado - Brasil^FS
+^FO240,880^A0N,26,26^FB530,3,0,L^FDConservar resfriado entre 0 °C e 7 °C^FS
+^PQ1
+^XZ$zpl$,
+$zpl$^XA
+^CI28
+^PW1200
+^LL1800
+^LH0,0
+^FO60,60^A0N,75,75^FB1098,2,0,L^FD<<UNICODE DESCRICAO_HEX>>^FS
+^FO60,225^A0N,42,42^FDCódigo: <<CODIGO_PRODUTO>>^FS
+^FO630,225^A0N,42,42^FDPeças: <<PECAS>>^FS
+^FO60,293^GB1098,5,5^FS
+^FO60,330^A0N,90,90^FDPeso: <<PESO>> kg^FS
+^FO60,450^A0N,45,45^FDTara: <<TARA>> kg^FS
+^FO630,450^A0N,45,45^FDPeso Bruto: <<PESO_BRUTO>> kg^FS
+^FO60,525^GB1098,5,5^FS
+^FO60,563^A0N,45,45^FDFabricação: <<DATA_PRODUCAO>>^FS
+^FO630,563^A0N,45,45^FDValidade: <<DATA_VALIDADE>>^FS
+^FO60,638^A0N,45,45^FDLote: <<LOTE>>^FS
+^FO630,638^A0N,45,45^FDCaixa: <<NUMERO_CAIXA>>^FS
+^FO60,713^GB1098,5,5^FS
+^FO60,750^BY3,3,150^BCN,150,N,N,N^FD<<GS1>>^FS
+^FO60,915^A0N,36,36^FD<<GS1_TEXTO>>^FS
+^FO60,998^BY3,3,120^BCN,120,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+^FO60,1230^GB255,165,6,B,2^FS
+^FO60,1253^A0N,45,45^FB255,1,0,C^FDS.I.F.^FS
+^FO60,1313^A0N,60,60^FB255,1,0,C^FD<<SIF>>^FS
+^FO360,1253^A0N,39,39^FB795,3,0,L^FDInspecionado - Brasil^FS
+^FO360,1320^A0N,39,39^FB795,3,0,L^FDConservar resfriado entre 0 °C e 7 °C^FS
+^PQ1
+^XZ$zpl$,
+$zpl$^XA
+^CI28
+^PW2400
+^LL3600
+^LH0,0
+^FO120,120^A0N,150,150^FB2196,2,0,L^FD<<UNICODE DESCRICAO_HEX>>^FS
+^FO120,450^A0N,84,84^FDCódigo: <<CODIGO_PRODUTO>>^FS
+^FO1260,450^A0N,84,84^FDPeças: <<PECAS>>^FS
+^FO120,585^GB2196,9,9^FS
+^FO120,660^A0N,180,180^FDPeso: <<PESO>> kg^FS
+^FO120,900^A0N,90,90^FDTara: <<TARA>> kg^FS
+^FO1260,900^A0N,90,90^FDPeso Bruto: <<PESO_BRUTO>> kg^FS
+^FO120,1050^GB2196,9,9^FS
+^FO120,1125^A0N,90,90^FDFabricação: <<DATA_PRODUCAO>>^FS
+^FO1260,1125^A0N,90,90^FDValidade: <<DATA_VALIDADE>>^FS
+^FO120,1275^A0N,90,90^FDLote: <<LOTE>>^FS
+^FO1260,1275^A0N,90,90^FDCaixa: <<NUMERO_CAIXA>>^FS
+^FO120,1425^GB2196,9,9^FS
+^FO120,1500^BY6,3,300^BCN,300,N,N,N^FD<<GS1>>^FS
+^FO120,1830^A0N,72,72^FD<<GS1_TEXTO>>^FS
+^FO120,1995^BY6,3,240^BCN,240,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+^FO120,2460^GB510,330,12,B,2^FS
+^FO120,2505^A0N,90,90^FB510,1,0,C^FDS.I.F.^FS
+^FO120,2625^A0N,120,120^FB510,1,0,C^FD<<SIF>>^FS
+^FO720,2505^A0N,78,78^FB1590,3,0,L^FDInspecionado - Brasil^FS
+^FO720,2640^A0N,78,78^FB1590,3,0,L^FDConservar resfriado entre 0 °C e 7 °C^FS
+^PQ1
+^XZ$zpl$);
+INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta)
+VALUES (2, 'Etiqueta Linha de Produção', 1, 0,
         'SELECT o.id_ordem_producao::float8 AS "ID_ORDEM_PRODUCAO", o.data::timestamp AS "DATA"'
         || ' FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = :ID_ORDEM_PRODUCAO',
         NULL),
@@ -75,7 +180,7 @@ INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, co
     tara_carretilha, tara_gancheira, tara_balancim, tara_vara, utiliza_recipiente_industrial, dias_validade)
 VALUES (1, 1001, 'TRASEIRO BOVINO RESFRIADO', 1001, 1, 'KG', 'U', NULL, 'CSO', 80, 80, 3.3, 1.5, 0.8, 0.25, 0, 10),
        (2, 1002, 'DIANTEIRO BOVINO RESFRIADO', 1002, 1, 'KG', 'U', NULL, 'CSO', 60, 60, 3.3, 1.5, 0, 0.25, 0, 10),
-       (3, 2001, 'PICANHA BOVINA RESFRIADA', 2001, 2, 'KG', 'U', NULL, 'CSO', 1.2, 1.2, NULL, NULL, NULL, NULL, 0, 30),
+       (3, 2001, 'PICANHA BOVINA S/ OSSO - PEÇA RESFRIADA', 2001, 2, 'KG', 'U', NULL, 'CSO', 1.2, 1.2, NULL, NULL, NULL, NULL, 0, 30),
        (4, 2002, 'ALCATRA BOVINA RESFRIADA', 2002, 2, 'KG', 'U', NULL, 'CSO', 10, 10, NULL, NULL, NULL, 0.25, 1, 30),
        (5, 2003, 'ACEM BOVINO RESFRIADO', 2003, 2, 'UN', 'L', NULL, 'CSO', 20, 20, NULL, NULL, NULL, NULL, 0, 30),
        (6, 2004, 'RETALHO BOVINO', 2004, 2, 'KG', 'S', 'M', 'CSO', 25, 25, NULL, NULL, NULL, NULL, 0, 15);
