@@ -6,14 +6,19 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+
+#include "labels/progresso_etiquetas.h"
 
 namespace korva::labels {
 
 // A label request handed to the label generator: the box or weighing to label, where to print and
-// with which layouts. The generator works on its own copy. Screens' progress controls and
-// datasets stay with the screen; the flags marked "caller flag" have no processing here and
-// callers pass them false.
+// with which layouts. The generator works on its own copy. A screen's progress controls reach the
+// job through the two progress interfaces (none: no progress shown); its datasets stay with the
+// screen; the flags marked "caller flag" have no processing here and callers pass them false.
 struct TEtiqueta {
+    std::shared_ptr<BarraProgressaoEtiquetas> BarraProgressao;
+    std::shared_ptr<BarraStatusEtiquetas> BarraStatus;
     int iteracaoEtiquetas = 0;
     bool geraLoteEntrada = false;       // caller flag
     bool geraProducaoAutomatica = false; // caller flag

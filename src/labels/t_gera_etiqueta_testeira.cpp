@@ -96,6 +96,7 @@ void TGeraEtiquetaTesteira::run()
     m_etiqueta.iteracaoEtiquetas = 0;
     if (m_etiqueta.qtdEtiquetas <= 0)
         m_etiqueta.qtdEtiquetas = 1;
+    iniciarProgresso();
     try {
         WorkerSession session(m_source);
         dataBaseNameThread = session.name();
@@ -117,6 +118,7 @@ void TGeraEtiquetaTesteira::run()
                     marcarSegundaVia(0);
             }
             m_etiqueta.retornoValidacaoTesteira = validouEtq;
+            avancarProgresso();
             if (etiquetaImpressa || !m_etiqueta.imprimeTesteira)
                 QThread::msleep(kConfirmacaoMs);
             else
@@ -132,6 +134,25 @@ void TGeraEtiquetaTesteira::run()
     m_processoTerminado = true;
     if (locked)
         lock.unlock();
+}
+
+void TGeraEtiquetaTesteira::iniciarProgresso()
+{
+    const int total = m_etiqueta.qtdEtiquetas;
+    if (const auto status = m_etiqueta.BarraStatus)
+        runOnUiThread([&] { status->mostrar(QStringLiteral("Etiquetas : 1 de %1").arg(total)); });
+    if (const auto barra = m_etiqueta.BarraProgressao)
+        runOnUiThread([&] { barra->iniciar(total); });
+}
+
+void TGeraEtiquetaTesteira::avancarProgresso()
+{
+    const QString texto =
+        QStringLiteral("Etiquetas Impressas: %1 de %2").arg(m_etiqueta.iteracaoEtiquetas).arg(m_etiqueta.qtdEtiquetas);
+    if (const auto barra = m_etiqueta.BarraProgressao)
+        runOnUiThread([&] { barra->avancar(); });
+    if (const auto status = m_etiqueta.BarraStatus)
+        runOnUiThread([&] { status->mostrar(texto); });
 }
 
 void TGeraEtiquetaTesteira::marcarSegundaVia(int valor)

@@ -53,6 +53,10 @@ private:
     struct JobAborted {};
 
     void mostrarMensagem(const QString& texto, int tamanhoFonte, bool somErro);
+    // The request's progress controls, on the user-interface thread: "Etiquetas : 1 de N" and the
+    // bar at 0 of N; after each label the bar one further and "Etiquetas Impressas: I de N".
+    void iniciarProgresso();
+    void avancarProgresso();
     void marcarSegundaVia(int valor);
     void registrarSegundaVia();
     bool imprimirModelo(double idLayout, const QString& statement);

@@ -1,12 +1,19 @@
 #include "db/db_error.h"
+#include "labels/progresso_etiquetas_widgets.h"
 #include "labels/t_gera_etiqueta_testeira.h"
+#include "labels/worker_session.h"
 #include "labels_fixture.h"
 #include "printer_fakes.h"
 #include "scripted_operator.h"
 #include "test_registry.h"
 
 #include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
 #include <QtTest>
+#include <latch>
+#include <thread>
 
 using namespace korva;
 using labels::TEtiqueta;
@@ -26,6 +33,30 @@ qlonglong sequenceValue()
 {
     return adminScalar(QStringLiteral("SELECT last_value FROM korva_pcp.sq_numero_caixa")).toLongLong();
 }
+
+// A screen's progress controls, and what they showed.
+struct ProgressWindow {
+    QWidget window;
+    QProgressBar* bar = new QProgressBar;
+    QStatusBar* status = new QStatusBar;
+    QStringList texts;
+    QList<int> values;
+
+    ProgressWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(bar);
+        layout->addWidget(status);
+        QObject::connect(status, &QStatusBar::messageChanged, status, [this](const QString& text) { texts << text; });
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [this](int value) { values << value; });
+        window.show();
+    }
+    void attach(TEtiqueta& e)
+    {
+        e.BarraProgressao = std::make_shared<labels::BarraProgressaoWidget>(bar);
+        e.BarraStatus = std::make_shared<labels::BarraStatusWidget>(status);
+    }
+};
 
 } // namespace
 
@@ -217,6 +248,136 @@ private Q_SLOTS:
         if (messages > 0)
             QCOMPARE(m_operator->lastMessage().text,
                      QStringLiteral("Problemas ao abrir conexão com a porta LPT9 da impressora !"));
+    }
+
+    // The screen's bar and status line follow the job label by label, printed or not.
+    void progress_is_shown_data()
+    {
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<QString>("porta");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("three labels")
+            << 3 << "TSPRN"
+            << QStringList{"Etiquetas : 1 de 3", "Etiquetas Impressas: 1 de 3", "Etiquetas Impressas: 2 de 3",
+                           "Etiquetas Impressas: 3 de 3"}
+            << 3;
+        QTest::newRow("no count is one label")
+            << 0 << "TSPRN" << QStringList{"Etiquetas : 1 de 1", "Etiquetas Impressas: 1 de 1"} << 1;
+        QTest::newRow("printer absent, the label still counts")
+            << 1 << "LPT9" << QStringList{"Etiquetas : 1 de 1", "Etiquetas Impressas: 1 de 1"} << 1;
+    }
+    void progress_is_shown()
+    {
+        QFETCH(int, labels);
+        QFETCH(QString, porta);
+        QFETCH(QStringList, texts);
+        QFETCH(int, maximum);
+        ProgressWindow screen;
+        TEtiqueta e = request();
+        e.numeroCaixa = QStringLiteral("ISENTO");
+        e.qtdEtiquetas = labels;
+        e.portaImpressora = porta;
+        screen.attach(e);
+        run(e);
+        QCOMPARE(screen.texts, texts);
+        QCOMPARE(screen.bar->maximum(), maximum);
+        QList<int> values{0};
+        for (int i = 1; i <= maximum; ++i)
+            values << i;
+        QCOMPARE(screen.values, values);
+    }
+
+    // A screen closed while its job runs: the job goes on printing and leaves the gone controls alone.
+    void progress_outlives_its_screen()
+    {
+        auto screen = std::make_unique<ProgressWindow>();
+        TEtiqueta e = request();
+        e.numeroCaixa = QStringLiteral("ISENTO");
+        e.qtdEtiquetas = 2;
+        screen->attach(e);
+        QPointer<TGeraEtiquetaTesteira> job = TGeraEtiquetaTesteira::CriarEtq(e);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->texts.contains(QStringLiteral("Etiquetas Impressas: 1 de 2")), 30000);
+        screen.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(job.isNull(), 30000);
+        QCOMPARE(m_queue->jobs(), 2);
+    }
+
+    // Two generators numbering boxes at once, each on a database session of its own: every
+    // number is given once and the sequence's values are all used.
+    void concurrent_generators_number_distinct_boxes()
+    {
+        constexpr int kPerGenerator = 60;
+        const labels::SessionSource source = labels::SessionSource::of(QStringLiteral("Data_Base"));
+        const qlonglong before = sequenceValue();
+        std::latch start(2);
+        QStringList numbers[2];
+        QString failures[2];
+        auto number = [&](int g) {
+            bool started = false;
+            try {
+                labels::WorkerSession session(source);
+                TEtiqueta e = request();
+                e.dataBaseName = session.name();
+                TGeraEtiquetaTesteira generator(e);
+                started = true;
+                start.arrive_and_wait();
+                for (int i = 0; i < kPerGenerator; ++i)
+                    numbers[g] << generator.GerarNumeroCaixa();
+            } catch (const db::DbError& error) {
+                failures[g] = error.message();
+                if (!started)
+                    start.count_down();
+            }
+        };
+        std::thread first(number, 0);
+        std::thread second(number, 1);
+        first.join();
+        second.join();
+        QCOMPARE(failures[0] + failures[1], QString());
+        QStringList expected;
+        for (qlonglong n = before + 1; n <= before + 2 * kPerGenerator; ++n)
+            expected << QStringLiteral("%1").arg(n, 8, 10, QChar(u'0'));
+        QStringList all = numbers[0] + numbers[1];
+        all.sort();
+        QCOMPARE(all, expected);
+        QCOMPARE(sequenceValue(), before + 2 * kPerGenerator);
+    }
+
+    // A network printer that goes away after the first label: the operator is told, the label that
+    // reached it is whole, and a second copy that did not print whole is not left marked.
+    void printer_going_away_mid_job_data()
+    {
+        QTest::addColumn<bool>("segundaVia");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<double>("secondary");
+        QTest::addColumn<int>("flagAfter");
+        QTest::addColumn<int>("secondCopyRows");
+        QTest::newRow("second copy, the secondary layout refused") << true << 1 << kSecondTemplate << 0 << 1;
+        QTest::newRow("two labels, the second refused") << false << 2 << 0.0 << 0 << 0;
+    }
+    void printer_going_away_mid_job()
+    {
+        QFETCH(bool, segundaVia);
+        QFETCH(int, labels);
+        QFETCH(double, secondary);
+        QFETCH(int, flagAfter);
+        QFETCH(int, secondCopyRows);
+        test::OneJobPrinter printer;
+        QVERIFY(printer.listening());
+        TEtiqueta e = request();
+        e.seta2ViaImpressa = segundaVia;
+        e.idMotivoSegundaVia = 1;
+        e.qtdEtiquetas = labels;
+        e.idLayoutImpressaoSecundaria = secondary;
+        e.portaImpressora = printer.port();
+        run(e);
+        QTRY_COMPARE(printer.job(), QByteArray("^XA00000001 81.2^XZ\r\n"));
+        QCOMPARE(m_operator->texts(),
+                 QStringList{QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(printer.port())});
+        QCOMPARE(adminScalar(QStringLiteral("SELECT segunda_via FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1")).toInt(),
+                 flagAfter);
+        QCOMPARE(adminScalar(QStringLiteral("SELECT count(*) FROM korva_pcp.segunda_via")).toInt(), secondCopyRows);
     }
 
     void field_list_layout_is_sent_as_one_line()

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
 #include <functional>
@@ -87,6 +91,61 @@ private:
     QTemporaryDir m_folder;
     devices::PrinterSink m_sink;
     bool m_listening = false;
+};
+
+// A raw network printer that takes one job and goes away: on a thread of its own it stops
+// listening the moment the first connection arrives, so the next one is refused, and reads that
+// first job to its end.
+class OneJobPrinter {
+public:
+    OneJobPrinter()
+    {
+        m_thread.reset(QThread::create([this] { serve(); }));
+        m_thread->start();
+        m_ready.acquire();
+    }
+    ~OneJobPrinter()
+    {
+        m_thread->requestInterruption();
+        m_thread->wait();
+    }
+    QString port() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_port); }
+    bool listening() const { return m_port != 0; }
+    // The job received, once its connection has closed.
+    QByteArray job() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_job;
+    }
+
+private:
+    void serve()
+    {
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, 0))
+            m_port = server.serverPort();
+        m_ready.release();
+        while (server.isListening() && !server.waitForNewConnection(100)) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return;
+        }
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        server.close();
+        if (!socket)
+            return;
+        QByteArray job;
+        while (socket->waitForReadyRead(5000))
+            job += socket->readAll();
+        job += socket->readAll();
+        QMutexLocker locker(&m_mutex);
+        m_job = job;
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    QByteArray m_job;
 };
 
 // Runs a blocking send on a thread of its own while this thread serves the sockets; true when it
