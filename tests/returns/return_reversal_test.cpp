@@ -7,6 +7,7 @@
 #include "returns/tf_pesagem_desossa_retorno_estorno.h"
 #include "returns_fixture.h"
 #include "scripted_operator.h"
+#include "table_snapshot.h"
 #include "test_registry.h"
 
 #include <QLabel>
@@ -113,6 +114,32 @@ private Q_SLOTS:
         QVERIFY(boxExists(m_boxes[1]));
         QVERIFY(boxExists(m_boxes[2]));
         QVERIFY(!tela.Estorno);
+    }
+
+    void a_return_and_its_reversal_leave_the_tables_as_before()
+    {
+        // Every stock and production table but the boxes' history, which keeps both events.
+        QStringList tabelas = test::tablesOfSchemas(db::database(), {QStringLiteral("korva_pec"), QStringLiteral("korva_pcp"),
+                                                                    QStringLiteral("korva_ven")});
+        tabelas.removeAll(QStringLiteral("korva_pcp.historico_lote_entrada"));
+        const test::TableSnapshot antes = test::snapshotTables(db::database(), tabelas);
+        const QString caixa = recordReturn(4);
+        QVERIFY(boxExists(caixa));
+        QVERIFY(!test::tableDifferences(antes, test::snapshotTables(db::database(), tabelas)).isEmpty());
+
+        test::ScriptedOperator scripted;
+        returns::ReturnWeighing tela(m_list);
+        devices::TParametrizacaoPeriferico parametros;
+        parametros.TipoLeitor = QStringLiteral("L");
+        TF_PesagemDesossaRetornoEstorno dialog(tela, parametros, 1);
+        runModal(dialog, [&] {
+            QCOMPARE(dialog.edtEtiqueta->text(), caixa);
+            QTest::keyClick(&dialog, Qt::Key_F5);
+        });
+
+        QCOMPARE(scripted.texts(), QStringList{QStringLiteral("Estorno realizado com sucesso!")});
+        const QStringList diferencas = test::tableDifferences(antes, test::snapshotTables(db::database(), tabelas));
+        QVERIFY2(diferencas.isEmpty(), qPrintable(diferencas.join(u'\n')));
     }
 
     void a_typed_label_reverses_its_own_return()
