@@ -135,6 +135,24 @@ bool StationDevices::balancaConectada() const
     return m_scales->ComPortBalanca() && m_scales->ComPortBalanca()->isConnected();
 }
 
+void StationDevices::religarBalanca()
+{
+    if (m_fechado || balancaConectada() || !m_proximaReligacao.hasExpired())
+        return;
+    m_proximaReligacao.setRemainingTime(kReligarBalancaMs);
+    const auto& p = m_scales->parametroPeriferico();
+    if (p.TerminalSemPortaSerial != 0)
+        return;
+    if (p.balancaComunicacao == u"I") {
+        devices::TcpChannel& canal = m_scales->ssClientBalanca();
+        if (!canal.host().isEmpty() && canal.port() != 0) // opened once for this scale
+            canal.open();
+    } else if (devices::SerialChannel* porta = m_scales->ComPortBalanca()) {
+        if (devices::PortaSerialDisponivel(porta->portName()) && porta->open())
+            porta->clearBuffers();
+    }
+}
+
 bool StationDevices::leitorConectado() const { return m_portaLeitor.isConnected(); }
 
 void StationDevices::fechar()

@@ -8,6 +8,8 @@
 #include "devices/weight_acquisition.h"
 #include "station/scale_side.h"
 
+#include <QDeadlineTimer>
+
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,10 @@ public:
     using AskPortSettings = std::function<std::optional<devices::SerialSettings>(const devices::SerialSettings&)>;
     void configurarLeitor(const AskPortSettings& ask);
     bool balancaConectada() const override;
+    // The chosen scale's channel opened again when it dropped (the scale switched off, its network
+    // or cable cut), at most once every kReligarBalancaMs while the station is open.
+    void religarBalanca();
+    static constexpr int kReligarBalancaMs = 2000;
     bool leitorConectado() const override;
     void solicitarPeso() override;
     void fechar() override;
@@ -58,6 +64,7 @@ private:
     devices::SerialChannel m_portaLeitor;
     devices::PacketReader m_pacoteLeitor;
     bool m_fechado = false;
+    QDeadlineTimer m_proximaReligacao;
 };
 
 } // namespace korva::station

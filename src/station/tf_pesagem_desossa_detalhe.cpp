@@ -810,6 +810,8 @@ void TF_PesagemDesossaDetalhe::updateDeviceStatus()
 {
     if (!m_devices)
         return;
+    if (m_opened)
+        m_devices->religarBalanca();
     const bool balanca = m_opened && m_devices->balancaConectada();
     const bool leitor = m_opened && m_devices->leitorConectado();
     m_view->setCaption(ctl::lblStatusBalanca, balanca ? tr("Balança: conectada") : tr("Balança: desconectada"));
