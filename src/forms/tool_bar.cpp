@@ -26,6 +26,8 @@ ToolBarStrip buildToolBarStrip(QWidget* form, QVBoxLayout* formLayout)
     ToolBarStrip strip;
     strip.Panel_ToolBar = whitePanel(form, QStringLiteral("Panel_ToolBar"));
     strip.Panel_ToolBar->setMinimumHeight(37);
+    // The strip keeps the height its buttons need when a form is shorter than its contents.
+    strip.Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(strip.Panel_ToolBar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

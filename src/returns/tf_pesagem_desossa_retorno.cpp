@@ -113,6 +113,7 @@ TF_PesagemDesossaRetorno::TF_PesagemDesossaRetorno(station::ListContext& list,
     grid->addWidget(grdRetornos, 8, 0, 1, 4);
     grid->setRowStretch(8, 1);
     buildKeys();
+    resize(sizeHint()); // the whole screen, toolbar included, on first show
 
     connect(&ssClientBalanca, &devices::TcpChannel::textReceived, this,
             services::guarded(this, [this](const QString& text) { ssClientBalancaRead(text); }));
@@ -255,6 +256,7 @@ void TF_PesagemDesossaRetorno::buildWeights(QGridLayout* grid)
     pesos->addWidget(lblPesoLiquido, 1, 2);
     lblPesagemDesativada = rotulo(area, "lblPesagemDesativada", tr("Pesagem Desativada"), 28);
     lblPesagemDesativada->setAlignment(Qt::AlignCenter);
+    lblPesagemDesativada->setAutoFillBackground(true); // covers the weights it lies across
     pesos->addWidget(lblPesagemDesativada, 0, 0, 2, 3);
     grid->addLayout(pesos, 5, 0, 1, 4);
 }
@@ -390,6 +392,7 @@ void TF_PesagemDesossaRetorno::pesagemFechada()
     lblPesagemDesativada->setVisible(true);
     for (QLabel* label : {txtPesoBruto, txtTara, txtPesoLiquido, lblPesoBruto, lblTara, lblPesoLiquido})
         label->clear();
+    lblPesagemDesativada->raise();
     edtProduto->clear();
     edtProduto->setReadOnly(true);
     edtProduto->setStyleSheet(QStringLiteral("background: #d4d0c8;"));
