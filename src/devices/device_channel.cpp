@@ -109,7 +109,9 @@ void SerialChannel::onError(QSerialPort::SerialPortError error)
         || error == QSerialPort::NotOpenError)
         return;
     reportError(QStringLiteral("%1: %2").arg(m_settings.portName, m_port.errorString()));
-    if (error == QSerialPort::ResourceError)
+    // A device gone (unplugged, its terminal closed) fails its reads as a resource, read or
+    // unknown error: the port is closed so that it shows as such and can be opened again.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::UnknownError)
         m_port.close();
 }
 
