@@ -610,6 +610,46 @@ private Q_SLOTS:
         QVERIFY2(decoded(png).contains(QString::fromLatin1(kBox)), qPrintable(decoded(png).join(u'|')));
     }
 
+    void commandLineHelp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("korva --help") << QStringList{"--help"} << "label a label's preview";
+        QTest::newRow("korva label --help") << QStringList{"label", "--help"} << "usage: korva label preview";
+        QTest::newRow("korva label preview -h") << QStringList{"label", "preview", "-h"} << "usage: korva label preview";
+        QTest::newRow("korva sim printer --help") << QStringList{"sim", "printer", "--help"} << "[--png [--dpi";
+    }
+    void commandLineHelp()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+        const test::ProgramRun run = korva(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(usage), qPrintable(run.describe()));
+    }
+
+    void otherCommandLinesRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("label without command") << QStringList{"label"} << "korva label: which command?";
+        QTest::newRow("unknown label command") << QStringList{"label", "print"} << "unknown command \"print\"";
+        QTest::newRow("preview with a stray argument")
+            << QStringList{"label", "preview", "extra", "--layout", "1"} << "unexpected argument \"extra\"";
+        QTest::newRow("sim printer bad dpi") << QStringList{"sim", "printer", "--png", "--dpi", "250"}
+                                             << "--dpi takes 203, 300 or 600";
+        QTest::newRow("--png on another simulator") << QStringList{"sim", "reader", "--pty", "--png"}
+                                                    << "the reader simulator has no option --png";
+    }
+    void otherCommandLinesRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const test::ProgramRun run = korva(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.describe()));
+    }
+
     void commandLineRefusals_data()
     {
         QTest::addColumn<QStringList>("arguments");
