@@ -25,6 +25,9 @@ namespace {
 
 constexpr double kTemplate = 701;
 constexpr double kSecondTemplate = 702;
+// A secondary layout whose statement takes a while, as a heavy one would: time enough for a
+// printer to go away between the primary label and this one.
+constexpr double kSlowSecondTemplate = 706;
 constexpr double kFields = 703;
 
 QVariant adminScalar(const QString& sql) { return db::Query(test::LabelsDatabase::admin(), sql).scalar(); }
@@ -100,6 +103,8 @@ private Q_SLOTS:
                                          "to_char(CAST(:PESO_LIQUIDO AS numeric), 'FM990.0') AS \"PESO\""),
                           {}, 1, 1, QStringLiteral("^XA<<CAIXA>> <<PESO>>^XZ"));
         test::storeLayout(kSecondTemplate, QStringLiteral("SELECT 'segunda' AS \"T\""), {}, 1, 1, QStringLiteral("<<T>>"));
+        test::storeLayout(kSlowSecondTemplate, QStringLiteral("SELECT 'segunda' AS \"T\" FROM pg_sleep(0.3)"), {}, 1, 1,
+                          QStringLiteral("<<T>>"));
         test::storeLayout(kFields,
                           QStringLiteral("SELECT l.numero_caixa AS \"CAIXA\", l.peso AS \"PESO\" FROM korva_pcp.lote_entrada l "
                                          "WHERE l.numero_caixa = :NUMERO_CAIXA"),
@@ -353,7 +358,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("secondary");
         QTest::addColumn<int>("flagAfter");
         QTest::addColumn<int>("secondCopyRows");
-        QTest::newRow("second copy, the secondary layout refused") << true << 1 << kSecondTemplate << 0 << 1;
+        QTest::newRow("second copy, the secondary layout refused") << true << 1 << kSlowSecondTemplate << 0 << 1;
         QTest::newRow("two labels, the second refused") << false << 2 << 0.0 << 0 << 0;
     }
     void printer_going_away_mid_job()

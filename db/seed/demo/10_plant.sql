@@ -180,7 +180,7 @@ INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, co
     tara_carretilha, tara_gancheira, tara_balancim, tara_vara, utiliza_recipiente_industrial, dias_validade)
 VALUES (1, 1001, 'TRASEIRO BOVINO RESFRIADO', 1001, 1, 'KG', 'U', NULL, 'CSO', 80, 80, 3.3, 1.5, 0.8, 0.25, 0, 10),
        (2, 1002, 'DIANTEIRO BOVINO RESFRIADO', 1002, 1, 'KG', 'U', NULL, 'CSO', 60, 60, 3.3, 1.5, 0, 0.25, 0, 10),
-       (3, 2001, 'PICANHA BOVINA S/ OSSO - PEÇA RESFRIADA', 2001, 2, 'KG', 'U', NULL, 'CSO', 1.2, 1.2, NULL, NULL, NULL, NULL, 0, 30),
+       (3, 2001, 'PICANHA S/ OSSO - PEÇA', 2001, 2, 'KG', 'U', NULL, 'CSO', 1.2, 1.2, NULL, NULL, NULL, NULL, 0, 30),
        (4, 2002, 'ALCATRA BOVINA RESFRIADA', 2002, 2, 'KG', 'U', NULL, 'CSO', 10, 10, NULL, NULL, NULL, 0.25, 1, 30),
        (5, 2003, 'ACEM BOVINO RESFRIADO', 2003, 2, 'UN', 'L', NULL, 'CSO', 20, 20, NULL, NULL, NULL, NULL, 0, 30),
        (6, 2004, 'RETALHO BOVINO', 2004, 2, 'KG', 'S', 'M', 'CSO', 25, 25, NULL, NULL, NULL, NULL, 0, 15);
