@@ -221,6 +221,12 @@ void Reversal::limparEtiqueta()
     atual = limpa;
 }
 
+void Reversal::recusa(const QString& texto)
+{
+    m_core.TocarSom(1);
+    services::ExibirMensagem(texto, 20);
+}
+
 void Reversal::estornarEtiquetas(TEtiqueta Etiqueta)
 {
     struct Limpa {
@@ -271,10 +277,13 @@ void Reversal::estornarEtiquetas(TEtiqueta Etiqueta)
         estorno.exec();
         transacao.commit();
     } catch (const db::DbError& erro) {
-        if (erro.sqlState() != u"KV002")
+        if (erro.sqlState() == u"KV002")
+            recusa(QStringLiteral("Esta pesagem já foi estornada!"));
+        else if (erro.sqlState() == u"KV003")
+            recusa(QStringLiteral("Esta pesagem tem retorno de matéria-prima! Estorne o retorno antes de estornar a "
+                                  "pesagem."));
+        else
             throw;
-        m_core.TocarSom(1);
-        services::ExibirMensagem(QStringLiteral("Esta pesagem já foi estornada!"), 20);
         return;
     }
     m_core.AtualizaGrids();

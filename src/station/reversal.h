@@ -44,6 +44,7 @@ public:
 private:
     void estornaCaixa(const Row& caixa, const Row& pesagem);
     void limparEtiqueta();
+    void recusa(const QString& texto);
 
     StationCore& m_core;
     DestinationChecks& m_destino;

@@ -68,17 +68,26 @@ private Q_SLOTS:
     void a_typed_label_shown_and_reversed_data()
     {
         QTest::addColumn<int>("tecla");
+        QTest::addColumn<bool>("comRetorno");
         QTest::addColumn<QString>("depois");
-        QTest::newRow("F5: reversed") << int(Qt::Key_F5) << "0 0";
-        QTest::newRow("F8: reversed at once") << int(Qt::Key_F8) << "0 0";
-        QTest::newRow("F4: nothing") << int(Qt::Key_F4) << "1 1";
+        QTest::addColumn<QStringList>("mensagens");
+        QTest::newRow("F5: reversed") << int(Qt::Key_F5) << false << "0 0" << QStringList();
+        QTest::newRow("F8: reversed at once") << int(Qt::Key_F8) << false << "0 0" << QStringList();
+        QTest::newRow("F4: nothing") << int(Qt::Key_F4) << false << "1 1" << QStringList();
+        QTest::newRow("F5 on a box with a return: refused")
+            << int(Qt::Key_F5) << true << "1 1"
+            << QStringList{"Esta pesagem tem retorno de matéria-prima! Estorne o retorno antes de estornar a pesagem."};
     }
     void a_typed_label_shown_and_reversed()
     {
         QFETCH(int, tecla);
+        QFETCH(bool, comRetorno);
         QFETCH(QString, depois);
+        QFETCH(QStringList, mensagens);
         test::ScriptedOperator op;
         test::HostHarness host;
+        if (!comRetorno) // the demo returned part of box 11 as box 00000012
+            host.session().admin("DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = 11");
         bool mostrou = false;
         const bool ran = inDialog(host, [&](TF_PesagemDesossaDetalheEstorno& dialogo) {
             QVERIFY(dialogo.chkManual->isChecked());
@@ -97,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(ran);
         QVERIFY(mostrou);
         QCOMPARE(caixa11(host), depois);
-        QVERIFY2(op.texts().isEmpty(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(op.texts(), mensagens);
     }
 
     void f8_with_no_label_shown_reverses_nothing()

@@ -163,6 +163,27 @@ private Q_SLOTS:
         QVERIFY(!db::Transaction::isActive(db::database()));
     }
 
+    void a_weighing_with_a_return_is_not_reversed()
+    {
+        // Part of the box came back from the line as a box of its own: opening the whole box
+        // again would put that part in stock twice.
+        caixaConsumida(1);
+        exec(QStringLiteral("DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = 9801"));
+        exec(QStringLiteral("INSERT INTO korva_pec.entrada_desossa_retorno (id_entrada_desossa_retorno, id_ordem_producao, "
+                            "id_lote_entrada_lido, id_lote_entrada_retorno, peso_retorno) VALUES (98090, 2, 9801, 9809, 1.5)"));
+        test::ScriptedOperator op;
+        ReversalStation station;
+        QVERIFY(station.ok);
+
+        station.operations.estorno().estornarEtiquetas(station.registro(9801, 98011));
+        exec(QStringLiteral("DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = 9801"));
+
+        QCOMPARE(op.texts(), QStringList{QStringLiteral("Esta pesagem tem retorno de matéria-prima! Estorne o retorno "
+                                                        "antes de estornar a pesagem.")});
+        QCOMPARE(estadoDaCaixa(), QStringLiteral("1 weighings, 2 movements, cancelado 1"));
+        QVERIFY(!db::Transaction::isActive(db::database()));
+    }
+
     void last_weighing_data()
     {
         QTest::addColumn<bool>("sim");
