@@ -265,6 +265,10 @@ private Q_SLOTS:
         QTest::newRow("weighed whole") << 7.0 << "5.000:0,7.000:1,9.000:0" << "7.000" << "";
         QTest::newRow("split into the weighed box and the rest")
             << 10.0 << "10.000:1,2.000:0,9.000:0" << "10.000" << "";
+        QTest::newRow("3.250 of the first box leaves exactly 1.750")
+            << 3.25 << "3.250:1,1.750:0,7.000:0,9.000:0" << "3.250" << "";
+        QTest::newRow("a gram short of two boxes leaves one gram")
+            << 11.999 << "11.999:1,0.001:0,9.000:0" << "11.999" << "";
         QTest::newRow("all boxes, no rest") << 21.0 << "21.000:1" << "21.000" << "";
         QTest::newRow("above the set's total") << 22.0 << "5.000:0,7.000:0,9.000:0" << ""
                                                << "O Peso da Etiqueta informada é menor do que o peso informadado na pesagem!";
