@@ -23,6 +23,7 @@ void retornarMateriaPrima(station::TF_PesagemDesossaDetalhe& station, StationLis
     const bool leitorSerial = parametros.TipoLeitor == QLatin1String("S");
     if (leitorSerial)
         aparelhos.fecharLeitor();
+    aparelhos.emprestarBalanca(true);
     balancas.ComDataPacketBalanca().detach();
     devices::FecharPorta(balancas.ssClientBalanca());
     if (balancas.ComPortBalanca())
@@ -31,6 +32,7 @@ void retornarMateriaPrima(station::TF_PesagemDesossaDetalhe& station, StationLis
         if (leitorSerial)
             aparelhos.abrirLeitor();
         balancas.ConfigurarCanalBalanca(parametros);
+        aparelhos.emprestarBalanca(false);
     });
 
     auto* taraCarrinho = station.findChild<forms::TNumEdit*>(station::ctl::NumEdit1);

@@ -137,7 +137,7 @@ bool StationDevices::balancaConectada() const
 
 void StationDevices::religarBalanca()
 {
-    if (m_fechado || balancaConectada() || !m_proximaReligacao.hasExpired())
+    if (m_fechado || m_balancaEmprestada || balancaConectada() || !m_proximaReligacao.hasExpired())
         return;
     m_proximaReligacao.setRemainingTime(kReligarBalancaMs);
     const auto& p = m_scales->parametroPeriferico();

@@ -44,6 +44,8 @@ public:
     // The chosen scale's channel opened again when it dropped (the scale switched off, its network
     // or cable cut), at most once every kReligarBalancaMs while the station is open.
     void religarBalanca();
+    // While another screen holds the scale (the raw-material return), it is not opened again here.
+    void emprestarBalanca(bool emprestada) { m_balancaEmprestada = emprestada; }
     static constexpr int kReligarBalancaMs = 2000;
     bool leitorConectado() const override;
     void solicitarPeso() override;
@@ -64,6 +66,7 @@ private:
     devices::SerialChannel m_portaLeitor;
     devices::PacketReader m_pacoteLeitor;
     bool m_fechado = false;
+    bool m_balancaEmprestada = false;
     QDeadlineTimer m_proximaReligacao;
 };
 
