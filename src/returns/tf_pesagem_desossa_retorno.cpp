@@ -603,10 +603,10 @@ void TF_PesagemDesossaRetorno::btnEstornoClick()
         services::ExibirMensagemPadrao(QString::fromUtf8(kSemPesagens), 24, true);
         return;
     }
-    fechaLeitor();
     const bool aberta = m_core.pesagemAberta();
     if (aberta)
         btnAbrirPesagemClick();
+    fechaLeitor(); // after closing the weighing, which opens the reader again
     const auto depois = qScopeGuard([this, aberta] {
         abreLeitor();
         resetAposPesagem();
@@ -625,10 +625,10 @@ void TF_PesagemDesossaRetorno::btnSegundaViaGarraoClick()
     }
     const int linha = qMax(0, grdRetornos->currentIndex().row());
     const Row row = m_retornos.value(linha);
-    fechaLeitor();
     const bool aberta = m_core.pesagemAberta();
     if (aberta)
         btnAbrirPesagemClick();
+    fechaLeitor(); // after closing the weighing, which opens the reader again
     const auto depois = qScopeGuard([this, aberta] {
         abreLeitor();
         resetAposPesagem();

@@ -342,6 +342,53 @@ private Q_SLOTS:
         QCOMPARE(copy.idLayoutImpressao, 1.0);
     }
 
+    void the_reversal_dialog_gets_the_serial_reader_of_an_open_weighing()
+    {
+        // Closing the weighing for the reversal opens the screen's reader again; the dialog must
+        // still find the port free and take the labels it reads.
+        devices::PtyPair reader;
+        QVERIFY(reader.isValid());
+        QTemporaryDir temp;
+        const QByteArray previousTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path())); // PORT.INI of the closed ports goes there
+        devices::PortMap map(false);
+        map.add(QStringLiteral("COM6"), reader.slavePath());
+        devices::installPortMap(map);
+        const auto restore = qScopeGuard([&] {
+            devices::installPortMap(devices::PortMap::fromEnvironment());
+            qputenv("TMPDIR", previousTmp);
+        });
+        test::ScriptedOperator scripted;
+        db::Transaction undo(db::database());
+        devices::TParametrizacaoPeriferico p = parametros(1);
+        p.TerminalSemPortaSerial = 1; // no scale: only the reader is exercised
+        p.Parametrizado = true;
+        p.TipoLeitor = QStringLiteral("S");
+        p.PortaComunicacaoLeitor = QStringLiteral("COM6");
+        p.BitsSegundosLeitor = 9600;
+        p.BitsDadosLeitor = 8;
+        p.BitsParadaLeitor = 1;
+        p.StringFimLeitor = QStringLiteral("\r");
+        TF_PesagemDesossaRetorno screen(m_list, p, 0, {});
+        QString lida;
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            if (form.chkManual->isChecked())
+                QTest::keyClick(&form, Qt::Key_F6);
+            QTest::keyClick(&form, Qt::Key_F1);
+            QCOMPARE(form.btnAbrirPesagem->text(), QStringLiteral("F1-E&ncerrar Pesagem"));
+            whenActive<returns::TF_PesagemDesossaRetornoEstorno>([&](returns::TF_PesagemDesossaRetornoEstorno& dialog) {
+                QVERIFY(reader.write(QByteArrayLiteral("00000012\r")));
+                QTRY_COMPARE_WITH_TIMEOUT(dialog.edtEtiqueta->text(), QStringLiteral("00000012"), 5000);
+                lida = dialog.edtEtiqueta->text();
+                QTest::keyClick(&dialog, Qt::Key_F4);
+            });
+            QTest::keyClick(&form, Qt::Key_F2, Qt::ControlModifier);
+        });
+        screen.exec();
+        QCOMPARE(lida, QStringLiteral("00000012"));
+        QVERIFY2(scripted.texts().isEmpty(), qPrintable(scripted.texts().join(u'|')));
+    }
+
     void reversal_without_returns_says_so()
     {
         QVERIFY(m_list.setCurrentOrder(2)); // nothing returned under this order
