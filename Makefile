@@ -25,12 +25,13 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure --timeout 600
 
 bench: build
-	cmake --build $(BUILD_DIR) --target bench_devices bench_station bench_confirm bench_label_reading bench_label_generator -j2
+	cmake --build $(BUILD_DIR) --target bench_devices bench_station bench_confirm bench_label_reading bench_label_generator bench_entry_list -j2
 	$(BUILD_DIR)/bin/bench_devices
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/bench_station
 	$(BUILD_DIR)/bin/bench_confirm
 	$(BUILD_DIR)/bin/bench_label_reading
 	$(BUILD_DIR)/bin/bench_label_generator
+	$(BUILD_DIR)/bin/bench_entry_list
 
 clean:
 	rm -rf $(BUILD_DIR)
