@@ -14,7 +14,12 @@ $$;
 REVOKE EXECUTE ON FUNCTION korva_pec.pkg_pesagem_desossa__excluir_registro_capote(numeric[]) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION korva_pec.pkg_pesagem_desossa__excluir_registro_capote(numeric[]) TO korva_user;
 
--- The weighing reversal as before, with the cover records of the weighings it deletes.
+-- The weighing reversal with the cover records of the weighings it deletes.
+--
+-- A weighing whose box has raw material returned from it is not reversed: the reversal opens the
+-- whole box again, and the returned part would then be in stock twice (in the box and in the
+-- return's new box). The return is reversed first. The box is locked before the check, as the
+-- return routine locks it, so a return and a reversal of one box never cross. SQLSTATE KV003.
 CREATE OR REPLACE FUNCTION korva_pec.pkg_pesagem_desossa__estornar_etiqueta(
     p_id_pesagem_desossa   numeric,
     p_id_lote_entrada      numeric,
@@ -44,6 +49,14 @@ DECLARE
     v_removidas numeric[];
     v_agora     timestamp := clock_timestamp()::timestamp;
 BEGIN
+    -- The box first, as a return of it does: a return recorded meanwhile is seen here.
+    IF v_lote <> 0 THEN
+        PERFORM 1 FROM korva_pcp.lote_entrada WHERE id_lote_entrada = v_lote FOR UPDATE;
+        IF EXISTS (SELECT 1 FROM korva_pec.entrada_desossa_retorno r WHERE r.id_lote_entrada_lido = v_lote) THEN
+            RAISE EXCEPTION USING ERRCODE = 'KV003',
+                MESSAGE = 'Esta pesagem tem retorno de matéria-prima! Estorne o retorno antes de estornar a pesagem.';
+        END IF;
+    END IF;
     PERFORM 1 FROM korva_pec.pesagem_desossa p
       WHERE p.id_pesagem_desossa = p_id_pesagem_desossa OR (v_lote <> 0 AND p.id_lote_entrada = v_lote)
       FOR UPDATE;
