@@ -25,35 +25,11 @@ namespace {
 
 // A station core with its own operations (confirm, recording, labels) on the demo plant, opened
 // on line 1 and order 3 (product 2002, reference weight 10, limits 80 % and 20 %: 8 to 12 kg).
-struct ConfirmStation {
-    entry_list::ProductionEntryList list;
-    entry_list::StationListContext context{list};
-    ControlRecorder view;
-    ParametersOnlyScaleSide scales;
-    StationOperations operations;
-    StationCore core{context, view, scales, operations};
-
-    ConfirmStation()
-    {
-        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
-        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
-        scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
-        list.open();
-        operations.attach(core);
-        operations.confirm().esperar = [](int) {};
-    }
-
+struct ConfirmStation : test::OperationsStation {
     bool open(double idOrdem = 3)
     {
-        for (int i = 0; i < list.linhas().size(); ++i)
-            if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
-                list.selectLinha(i);
-        list.search(QDate::currentDate(), {});
-        if (!list.setCurrentOrder(idOrdem))
+        if (!OperationsStation::open(idOrdem, ModoBalanca))
             return false;
-        core.FormCreate();
-        core.FormShow();
-        core.setModo(ModoBalanca);
         view.setVisible(ctl::Panel_Etiqueta, false);
         view.setText(ctl::Edit3, QStringLiteral("2002"));
         view.setEnabled(ctl::B_Confirma, true);

@@ -33,40 +33,8 @@ QStringList tabelasComparadas()
     return tabelas;
 }
 
-// A station with the operations the host gives it, on line 1 today, without a label printer.
-struct RoundTripStation {
-    entry_list::ProductionEntryList list;
-    entry_list::StationListContext context{list};
-    ControlRecorder view;
-    ParametersOnlyScaleSide scales;
-    StationOperations operations;
-    StationCore core{context, view, scales, operations};
-
-    RoundTripStation()
-    {
-        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
-        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
-        scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
-        scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
-        list.open();
-        operations.attach(core);
-        operations.confirm().esperar = [](int) {};
-    }
-
-    bool open(double idOrdem, int modo)
-    {
-        for (int i = 0; i < list.linhas().size(); ++i)
-            if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
-                list.selectLinha(i);
-        list.search(QDate::currentDate(), {});
-        if (!list.setCurrentOrder(idOrdem))
-            return false;
-        core.FormCreate();
-        core.FormShow();
-        core.setModo(modo);
-        return true;
-    }
-
+// A station of the demo plant that can weigh a box or a load and reverse it.
+struct RoundTripStation : test::OperationsStation {
     void pesaNaBalanca(const QString& produto, double liquido)
     {
         view.setVisible(ctl::Panel_Etiqueta, false);

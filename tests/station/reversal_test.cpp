@@ -20,32 +20,8 @@ using korva::test::exec;
 namespace {
 
 // A station with its operations on line 1 today, order 2 (no weighings in the demo), mode "Leitor".
-struct ReversalStation {
-    entry_list::ProductionEntryList list;
-    entry_list::StationListContext context{list};
-    ControlRecorder view;
-    ParametersOnlyScaleSide scales;
-    StationOperations operations;
-    StationCore core{context, view, scales, operations};
-    bool ok = false;
-
-    ReversalStation()
-    {
-        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
-        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
-        scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
-        scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
-        list.open();
-        operations.attach(core);
-        for (int i = 0; i < list.linhas().size(); ++i)
-            if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
-                list.selectLinha(i);
-        list.search(QDate::currentDate(), {});
-        ok = list.setCurrentOrder(2);
-        core.FormCreate();
-        core.FormShow();
-        core.setModo(ModoLeitor);
-    }
+struct ReversalStation : test::OperationsStation {
+    bool ok = open(2, ModoLeitor);
 
     // The record of box `id` consumed by weighing `pesagem`, confirmed.
     TEtiqueta registro(double id, double pesagem)

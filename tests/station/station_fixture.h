@@ -4,10 +4,12 @@
 #include "db/query.h"
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
+#include "station/confirm.h"
 #include "station/control_view.h"
 #include "station/later_parts.h"
 #include "station/scale_side.h"
 #include "station/station_core.h"
+#include "station/station_operations.h"
 #include "test_database.h"
 
 #include <QDate>
@@ -95,6 +97,43 @@ struct StationFixture {
             return false;
         core.FormCreate();
         core.FormShow();
+        return true;
+    }
+};
+
+// A station core with the operations the host gives it (confirm, recording, labels, reading,
+// pallets, reversal) on the demo plant, with a TCP scale address and a serial reader, no waits.
+struct OperationsStation {
+    entry_list::ProductionEntryList list;
+    entry_list::StationListContext context{list};
+    station::ControlRecorder view;
+    station::ParametersOnlyScaleSide scales;
+    station::StationOperations operations;
+    station::StationCore core{context, view, scales, operations};
+
+    OperationsStation()
+    {
+        scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
+        scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
+        scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
+        scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
+        list.open();
+        operations.attach(core);
+        operations.confirm().esperar = [](int) {};
+    }
+
+    // Opens the station on order `idOrdem` of line `idLinha` today, in entry mode `modo`.
+    bool open(double idOrdem, int modo, int idLinha = 1)
+    {
+        for (int i = 0; i < list.linhas().size(); ++i)
+            if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == idLinha)
+                list.selectLinha(i);
+        list.search(QDate::currentDate(), {});
+        if (!list.setCurrentOrder(idOrdem))
+            return false;
+        core.FormCreate();
+        core.FormShow();
+        core.setModo(modo);
         return true;
     }
 };
