@@ -5,6 +5,7 @@
 #include "db/db_error.h"
 #include "db/private_cluster.h"
 #include "shift_checks.h"
+#include "shift_figures.h"
 #include "shift_plan.h"
 #include "shift_station.h"
 
@@ -26,7 +27,7 @@ using korva::db::ConnectionSettings;
 namespace {
 
 const char* const kUsage =
-    "usage: korva shift [--stations N] [--minutes M] [--seed S] [--url URL] [--jobs DIR]\n"
+    "usage: korva shift [--stations N] [--minutes M] [--rate R] [--seed S] [--url URL] [--jobs DIR]\n"
     "\n"
     "A scripted shift: N stations (default 4), each a widget-free station core in a process of its\n"
     "own with its own session, on line 1 of the demo plant for M minutes (default 1, fractions\n"
@@ -35,12 +36,15 @@ const char* const kUsage =
     "unreadable). Weights are handed straight to the confirm, as a stable scale reading would; no\n"
     "scale or reader device is used. Stations two apart read the same boxes in the same order.\n"
     "Each station prints its labels to a raw printer of its own on a loopback port (jobs in DIR,\n"
-    "else a temporary folder).\n"
+    "else a temporary folder). With --rate R a station takes R steps a second (an operator's pace);\n"
+    "without it, one step after the other.\n"
     "\n"
     "Before the shift, fresh boxes (numbers 8xxxxxxx, copies of demo box 00000001) are added and\n"
     "line 1 prints a label naming each weighing (order and number); the line's label is put back\n"
     "after. At the end the invariants are checked on the database and printed; the exit status is\n"
-    "0 only when every one holds.\n"
+    "0 only when every one holds. The figures printed with them: the latency of the confirms the\n"
+    "operator pressed and of the label reads (scan to answer), and the CPU the database server\n"
+    "spent when it runs on this machine.\n"
     "\n"
     "The database is the private cluster (korva db up; korva db reset for the demo plant), or\n"
     "--url URL (an administrator of a database holding the demo plant). The stations act as the\n"
@@ -98,6 +102,8 @@ struct Station {
     QHash<QString, int> result;
     QStringList told;
     QByteArray pending;
+    std::vector<double> confirmMs;
+    std::vector<double> scanMs;
 };
 
 void readLines(Station& station)
@@ -113,6 +119,10 @@ void readLines(Station& station)
             station.progress = station.result = fields(line);
         else if (line.startsWith(u"told "))
             station.told << line.section(u' ', 1);
+        else if (line.startsWith(u"samples confirm "))
+            station.confirmMs = parseSamples(line.section(u' ', 2));
+        else if (line.startsWith(u"samples scan "))
+            station.scanMs = parseSamples(line.section(u' ', 2));
     }
 }
 
@@ -153,6 +163,7 @@ std::vector<Station> startStations(const QCommandLineParser& options, const Shif
         station.process->start(QCoreApplication::applicationFilePath(),
                                {QStringLiteral("shift"), QStringLiteral("--station-worker"), QString::number(i),
                                 QStringLiteral("--minutes"), options.value(QStringLiteral("minutes")),
+                                QStringLiteral("--rate"), options.value(QStringLiteral("rate")),
                                 QStringLiteral("--seed"), options.value(QStringLiteral("seed")),
                                 QStringLiteral("--jobs"), station.jobs,
                                 QStringLiteral("--first-box"), QString::number(plan.firstBox),
@@ -211,6 +222,10 @@ int runStations(const QCommandLineParser& options)
         return usageError(QStringLiteral("--stations takes 1 to 64"));
     if (!(minutes > 0) || minutes > 600)
         return usageError(QStringLiteral("--minutes takes a number above 0, at most 600"));
+    bool rateOk = false;
+    const double rate = options.value(QStringLiteral("rate")).toDouble(&rateOk);
+    if (!rateOk || rate < 0 || rate > 100)
+        return usageError(QStringLiteral("--rate takes a number from 0 to 100"));
     const ConnectionSettings settings = adminSettings(options);
     const QString url = options.isSet(QStringLiteral("url")) ? options.value(QStringLiteral("url")) : settings.toUrl();
 
@@ -226,6 +241,10 @@ int runStations(const QCommandLineParser& options)
               << plan.firstBox + plan.boxCount - 1 << "; weights handed to the confirm (no scale device); labels and station logs in "
               << jobsRoot << Qt::endl;
         std::vector<Station> running;
+        const ServerCpu serverCpu(admin);
+        const double cpuBefore = serverCpu.seconds();
+        QElapsedTimer shiftClock;
+        shiftClock.start();
         try {
             running = startStations(options, plan, jobsRoot, url);
             follow(running, minutes);
@@ -263,6 +282,24 @@ int runStations(const QCommandLineParser& options)
                             : QStringLiteral("did not finish (exit code %1)").arg(station.process->exitCode()))
                   << Qt::endl;
         }
+        const double shiftSeconds = double(shiftClock.elapsed()) / 1000.0;
+        const double cpuSpent = serverCpu.seconds() - cpuBefore;
+        std::vector<double> confirmMs;
+        std::vector<double> scanMs;
+        for (const Station& station : running) {
+            confirmMs.insert(confirmMs.end(), station.confirmMs.begin(), station.confirmMs.end());
+            scanMs.insert(scanMs.end(), station.scanMs.begin(), station.scanMs.end());
+        }
+        out() << "figures:" << Qt::endl;
+        out() << "  confirm pressed -> recorded and label sent: " << latencyLine(confirmMs) << Qt::endl;
+        out() << "  label read -> answer (a box in Leitor: its weighing recorded): " << latencyLine(scanMs) << Qt::endl;
+        if (serverCpu.available())
+            out() << "  database server CPU: " << QString::number(cpuSpent, 'f', 1) << " s in "
+                  << QString::number(shiftSeconds, 'f', 1) << " s ("
+                  << QString::number(100.0 * cpuSpent / std::max(1.0, shiftSeconds), 'f', 0)
+                  << " % of one core; this machine has " << sysconf(_SC_NPROCESSORS_ONLN) << ")" << Qt::endl;
+        else
+            out() << "  database server CPU: not measured (the server is not on this machine)" << Qt::endl;
         QMap<QString, int> told;
         for (const Station& station : running)
             for (const QString& text : station.told)
@@ -303,6 +340,7 @@ int runWorker(const QCommandLineParser& options)
     station.boxCount = options.value(QStringLiteral("boxes")).toInt();
     station.lanes = std::max(1, options.value(QStringLiteral("lanes")).toInt());
     station.traceConfirms = options.isSet(QStringLiteral("trace-confirms"));
+    station.rate = options.value(QStringLiteral("rate")).toDouble();
     return runShiftStation(station);
 }
 
@@ -319,6 +357,8 @@ int runShift(QCoreApplication&, const QStringList& args)
     options.addOptions({
         {QStringLiteral("stations"), QStringLiteral("Stations."), QStringLiteral("n"), QStringLiteral("4")},
         {QStringLiteral("minutes"), QStringLiteral("Length of the shift."), QStringLiteral("m"), QStringLiteral("1")},
+        {QStringLiteral("rate"), QStringLiteral("Steps a second per station (0: no pause)."), QStringLiteral("r"),
+         QStringLiteral("0")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the stations' choices."), QStringLiteral("s"), QStringLiteral("1")},
         {QStringLiteral("url"), QStringLiteral("Database."), QStringLiteral("url")},
         {QStringLiteral("jobs"), QStringLiteral("Folder of the label jobs."), QStringLiteral("dir")},

@@ -19,9 +19,11 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 using namespace korva;
 using namespace korva::station;
@@ -120,7 +122,12 @@ public:
         const QDeadlineTimer end(qint64(m_options.minutes * 60000));
         QElapsedTimer sinceProgress;
         sinceProgress.start();
+        QElapsedTimer shiftClock;
+        shiftClock.start();
         while (!end.hasExpired()) {
+            waitForPace(shiftClock, end);
+            if (end.hasExpired())
+                break;
             // As a station's key and button handlers are: what a step throws is told, and the
             // station goes on (a server gone for a while, ...).
             if (!services::runGuarded(nullptr, [this] { step(); }))
@@ -137,11 +144,42 @@ public:
         while (m_jobs < m_counts.recorded && !drain.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         print(summary("result", m_options.station, m_counts, m_jobs));
+        print(QStringLiteral("samples confirm ") + joined(m_confirmMs));
+        print(QStringLiteral("samples scan ") + joined(m_scanMs));
         for (const QString& text : std::as_const(m_distinct))
             print(QStringLiteral("told %1").arg(text.simplified().left(160)));
     }
 
 private:
+    // At an operator's pace, step n starts n / rate seconds into the shift.
+    void waitForPace(const QElapsedTimer& shiftClock, const QDeadlineTimer& end)
+    {
+        if (m_options.rate <= 0)
+            return;
+        const qint64 due = qint64(double(m_counts.steps) * 1000.0 / m_options.rate);
+        while (shiftClock.elapsed() < due && !end.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::min<qint64>(50, due - shiftClock.elapsed())));
+    }
+
+    static QString joined(const std::vector<double>& ms)
+    {
+        QStringList texts;
+        texts.reserve(qsizetype(ms.size()));
+        for (double value : ms)
+            texts << QString::number(value, 'f', 2);
+        return texts.join(u',');
+    }
+
+    // A label handed to the reading, timed up to the station's answer (for a box in "Leitor" the
+    // answer is its recorded weighing).
+    void read(const QString& label)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        m_operations.LerCodigoBarraAcumulado(label);
+        m_scanMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+
     void step()
     {
         ++m_counts.steps;
@@ -173,7 +211,7 @@ private:
         ++m_counts.boxReads;
         if (mode == ModoLeitor)
             traceBegin();
-        m_operations.LerCodigoBarraAcumulado(nextBox());
+        read(nextBox());
         if (mode == ModoLeitor) {
             // An accepted box is confirmed by the reading itself, at the box's weight.
             const QStringList told = m_operator.take();
@@ -216,10 +254,14 @@ private:
         m_view.setEnabled(ctl::B_Confirma, true);
         ++m_counts.confirms;
         traceBegin();
+        QElapsedTimer clock;
+        clock.start();
         m_core.later().B_ConfirmaClick();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
         const QStringList told = m_operator.take();
         traceEnd(recorded(told));
         if (recorded(told)) {
+            m_confirmMs.push_back(ms);
             ++m_counts.recorded;
             ++m_counts.recordedByMode[mode];
         } else
@@ -257,7 +299,7 @@ private:
         m_operator.take();
         m_view.setVisible(ctl::lblPesoConfirmado, false);
         ++m_counts.badLabels;
-        m_operations.LerCodigoBarraAcumulado(badLabels().at(int(m_random.bounded(badLabels().size()))));
+        read(badLabels().at(int(m_random.bounded(badLabels().size()))));
         const QStringList told = m_operator.take();
         if (told.isEmpty() || m_view.visible(ctl::lblPesoConfirmado))
             ++m_counts.badLabelsAccepted;
@@ -289,6 +331,8 @@ private:
     qint64 m_nextInLane = 0;
     QStringList m_told;
     QStringList m_distinct;
+    std::vector<double> m_confirmMs; // recorded confirms pressed by the operator
+    std::vector<double> m_scanMs;    // every label read
 };
 
 // The station's session acts as the demo plant's operator, as a station does for the operator

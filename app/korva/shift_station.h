@@ -5,7 +5,8 @@
 // One station of a scripted shift, run as its own process (`korva shift --station-worker ...`):
 // a widget-free station core on the database whose address it reads from its standard input,
 // weighing until its time is up. It prints "progress ..." lines while it works and one
-// "result ..." line at the end (key=value words), which `korva shift` collects.
+// "result ..." line at the end (key=value words) and its timings ("samples confirm|scan ms,ms,..."),
+// which `korva shift` collects.
 struct ShiftStationOptions {
     int station = 0;          // 0-based
     double minutes = 1;
@@ -15,6 +16,7 @@ struct ShiftStationOptions {
     int boxCount = 0;
     int lanes = 1;            // stations of one lane read the same boxes in the same order
     bool traceConfirms = false; // "confirm begins" / "confirm ends recorded=0|1" lines around each confirm
+    double rate = 0;          // steps a second (an operator's pace); 0: one after the other
 };
 
 int runShiftStation(const ShiftStationOptions& options);

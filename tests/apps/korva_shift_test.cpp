@@ -35,7 +35,7 @@ class KorvaShiftTest : public QObject {
     }
 
 private Q_SLOTS:
-    void a_shift_of_three_stations_keeps_its_invariants()
+    void a_shift_of_four_stations_keeps_its_invariants()
     {
         korva::test::TestDatabase database;
         QTemporaryDir jobs;
@@ -45,8 +45,8 @@ private Q_SLOTS:
                                                           "FROM korva_pec.pesagem_desossa"))
                                   .scalar()
                                   .toLongLong();
-        const ProgramRun run = korva({QStringLiteral("shift"), QStringLiteral("--stations"), QStringLiteral("3"),
-                                      QStringLiteral("--minutes"), QStringLiteral("0.2"), QStringLiteral("--seed"),
+        const ProgramRun run = korva({QStringLiteral("shift"), QStringLiteral("--stations"), QStringLiteral("4"),
+                                      QStringLiteral("--minutes"), QStringLiteral("0.5"), QStringLiteral("--seed"),
                                       QStringLiteral("5"), QStringLiteral("--url"), database.adminSettings().toUrl(),
                                       QStringLiteral("--jobs"), jobs.path()},
                                      300000);
@@ -56,6 +56,13 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(QStringLiteral("recorded")), "no progress line");
         QVERIFY2(recordedIn(run.out, QStringLiteral("Balança")) > 0, qPrintable(run.out));
         QVERIFY2(recordedIn(run.out, QStringLiteral("Leitor")) > 0, qPrintable(run.out));
+        // The figures: the confirms and the reads were timed, the server's CPU read.
+        QVERIFY2(QRegularExpression(QStringLiteral("confirm pressed -> recorded and label sent: n=[1-9]")).match(run.out).hasMatch(),
+                 qPrintable(run.out));
+        QVERIFY2(QRegularExpression(QStringLiteral("label read -> answer .*: n=[1-9]")).match(run.out).hasMatch(),
+                 qPrintable(run.out));
+        QVERIFY2(QRegularExpression(QStringLiteral("database server CPU: [0-9.]+ s in")).match(run.out).hasMatch(),
+                 qPrintable(run.out));
 
         // Read again: weighings of the shift's boxes, label jobs, the line's own label back.
         {
@@ -95,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("minutes not a number") << QStringList{"shift", "--minutes", "abc", "--url", "postgresql://x@/y?host=/nowhere"}
                                               << "--minutes takes";
         QTest::newRow("seed not a number") << QStringList{"shift", "--seed", "x"} << "--seed takes";
+        QTest::newRow("a negative rate") << QStringList{"shift", "--rate", "-1", "--url", "postgresql://x@/y?host=/nowhere"}
+                                         << "--rate takes";
         QTest::newRow("surplus argument") << QStringList{"shift", "now"} << "unexpected \"now\"";
     }
     void refuses_a_shift_it_cannot_run()
