@@ -501,6 +501,14 @@ private Q_SLOTS:
         QCOMPARE(decoded(png), codes);
     }
 
+    void aJobOfManyLabelsIsDrawnInPart()
+    {
+        const LabelPreview preview = previewZpl(QByteArray("^XA^PW100^LL100^FO0,0^GB100,100,100^FS^XZ").repeated(50), kDpi);
+        QVERIFY(preview.image.height() < 8 * 150);
+        QVERIFY2(preview.warnings.join(u'|').contains(QStringLiteral("only the first 8 of the job's 50 labels drawn")),
+                 qPrintable(preview.warnings.join(u'|')));
+    }
+
     void labelsOfAJobOneUnderAnother()
     {
         const QByteArray zpl = "^XA^PW300^LL100^FO0,0^GB300,100,100^FS^XZ^XA^PW200^LL50^FO0,0^GB200,50,50^FS^XZ";
@@ -522,6 +530,10 @@ private Q_SLOTS:
             << 300 << QByteArray("^FO10,500^GB20,700,20^FS") << QSize(1200, 1700);
         QTest::newRow("wider content widens it") << 203 << QByteArray("^FO10,10^GB1000,20,20^FS") << QSize(1010, 203);
         QTest::newRow("^PW and ^LL hold") << 600 << QByteArray("^PW100^LL80^FO10,10^GB1000,20,20^FS") << QSize(100, 80);
+        // Beyond any printer (8.5 in wide, 12 in long): drawn cut, never a huge image.
+        QTest::newRow("^PW and ^LL of 32000 dots") << 600 << QByteArray("^PW32000^LL32000^FO10,10^GB20,20,20^FS")
+                                                   << QSize(5100, 7200);
+        QTest::newRow("a field miles away") << 203 << QByteArray("^FO10,9999999^GB20,20,20^FS") << QSize(812, 2436);
     }
     void labelSizeWithoutPwOrLl()
     {

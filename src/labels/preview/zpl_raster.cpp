@@ -7,11 +7,18 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace korva::labels::preview {
 namespace {
 
 constexpr int kDefaultWidthInches = 4;
 constexpr int kJobGap = 24;
+// No printer prints beyond these: a job asking for more (a mistyped ^LL, a field thousands of
+// inches away, a hostile job at the simulated printer) is drawn cut, never as a huge image.
+constexpr double kMaxWidthInches = 8.5;
+constexpr double kMaxLengthInches = 12;
+constexpr int kMaxLabelsDrawn = 8;
 const QColor kGap(0xc0, 0xc0, 0xc0);
 
 double degrees(Orientation orientation)
@@ -213,7 +220,13 @@ QSize labelSize(const ZplLabel& label, int dpi)
 
 QImage renderLabel(const ZplLabel& label, int dpi, QStringList& warnings)
 {
-    QImage image(labelSize(label, dpi), QImage::Format_RGB32);
+    const QSize asked = labelSize(label, dpi);
+    const QSize size(std::clamp(asked.width(), 1, int(kMaxWidthInches * dpi)),
+                     std::clamp(asked.height(), 1, int(kMaxLengthInches * dpi)));
+    if (size != asked)
+        warnings << QStringLiteral("label of %1 x %2 dots drawn cut to %3 x %4 (no printer prints more)")
+                        .arg(asked.width()).arg(asked.height()).arg(size.width()).arg(size.height());
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     const int dotsPerMeter = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
@@ -240,6 +253,10 @@ QImage renderJob(const ZplJob& job, int dpi, QStringList& warnings)
     int width = 0;
     int length = 0;
     for (const ZplLabel& label : job.labels) {
+        if (images.size() == kMaxLabelsDrawn) {
+            warnings << QStringLiteral("only the first %1 of the job's %2 labels drawn").arg(kMaxLabelsDrawn).arg(job.labels.size());
+            break;
+        }
         images << renderLabel(label, dpi, warnings);
         width = std::max(width, images.constLast().width());
         length += images.constLast().height() + (images.size() > 1 ? kJobGap : 0);
