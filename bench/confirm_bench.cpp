@@ -117,12 +117,8 @@ int run(int confirms)
                     percentile(latencies, 50), percentile(latencies, 99),
                     *std::max_element(latencies.begin(), latencies.end()));
     if (statistics) {
-        db::Query calls(admin(), QStringLiteral("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
-                                                "JOIN pg_roles r ON r.oid = s.userid "
-                                                "WHERE r.rolname IN ('operador', 'korva_user') "
-                                                "AND s.query NOT ILIKE '%pg_stat_statements%'"));
         std::printf("statements run by the server per confirmed weighing: %.1f\n",
-                    calls.scalar().toDouble() / std::max(1, confirms));
+                    double(statementsRunByOperator(admin())) / std::max(1, confirms));
     }
     db::unbindDatabase(QString::fromLatin1(db::kDataBase));
     db::closeConnection(QStringLiteral("bench-main"));

@@ -33,15 +33,6 @@ void selectLine(entry_list::ProductionEntryList& list, int idLinha)
             list.selectLinha(i);
 }
 
-long long statementsSoFar()
-{
-    db::Query calls(admin(), QStringLiteral("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
-                                            "JOIN pg_roles r ON r.oid = s.userid "
-                                            "WHERE r.rolname IN ('operador', 'korva_user') "
-                                            "AND s.query NOT ILIKE '%pg_stat_statements%'"));
-    return calls.scalar().toLongLong();
-}
-
 int run(int rounds)
 {
     test::ScriptedOperator op;
@@ -71,7 +62,7 @@ int run(int rounds)
             clock.start();
             list.search(today, {});
             searching.push_back(elapsedMs(clock));
-            searchStatements += statementsSoFar();
+            searchStatements += statementsRunByOperator(admin());
             orders += int(list.rows().size());
         }
     }

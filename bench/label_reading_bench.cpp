@@ -108,12 +108,8 @@ int run(int rounds)
     }
     std::printf("all labels: %d, median %.2f ms, p95 %.2f ms\n", labels, percentile(all, 50), percentile(all, 95));
     if (statistics) {
-        db::Query calls(admin(), QStringLiteral("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
-                                                "JOIN pg_roles r ON r.oid = s.userid "
-                                                "WHERE r.rolname IN ('operador', 'korva_user') "
-                                                "AND s.query NOT ILIKE '%pg_stat_statements%'"));
         std::printf("statements run by the server per label (mode switch included): %.1f\n",
-                    calls.scalar().toDouble() / std::max(1, labels));
+                    double(statementsRunByOperator(admin())) / std::max(1, labels));
     }
     db::unbindDatabase(QString::fromLatin1(db::kDataBase));
     db::closeConnection(QStringLiteral("bench-main"));

@@ -25,6 +25,16 @@ inline bool enableStatementStatistics()
     return BenchCluster::korva(QStringLiteral("down")) && BenchCluster::korva(QStringLiteral("up"));
 }
 
+// Statements the server ran for the station's user since the statistics were last reset.
+inline long long statementsRunByOperator(const QSqlDatabase& admin)
+{
+    db::Query calls(admin, QStringLiteral("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
+                                          "JOIN pg_roles r ON r.oid = s.userid "
+                                          "WHERE r.rolname IN ('operador', 'korva_user') "
+                                          "AND s.query NOT ILIKE '%pg_stat_statements%'"));
+    return calls.scalar().toLongLong();
+}
+
 // Nearest-rank percentile of unsorted values.
 inline double percentile(std::vector<double> values, double p)
 {
