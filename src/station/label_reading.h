@@ -61,7 +61,8 @@ public:
     std::function<bool()> pesoEstavel;
     // The label-reading summary was closed with Cancel: its list is dropped at the next label.
     bool resumoLeituraCancelado = false;
-    // The last hook rack read committed its weighings (false while none or when rolled back).
+    // The last hook rack or pallet read committed its weighings (false while none or when rolled
+    // back): their labels, held until then, go to the printer.
     bool gancheiraGravada = false;
 
 private:

@@ -233,6 +233,7 @@ void PalletFeeding::leituraPalletComum()
     }
 
     db::Transaction transacao(db::database());
+    m_leitura.gancheiraGravada = false;
     s.lendo_pallet = true;
     struct FimLeitura {
         StationState& s;
@@ -275,6 +276,7 @@ void PalletFeeding::leituraPalletComum()
         m_core.LimpaDados();
     } else {
         transacao.commit();
+        m_leitura.gancheiraGravada = true;
     }
 }
 
