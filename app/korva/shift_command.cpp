@@ -32,16 +32,20 @@ const char* const kUsage =
     "A scripted shift: N stations (default 4), each a widget-free station core in a process of its\n"
     "own with its own session, on line 1 of the demo plant for M minutes (default 1, fractions\n"
     "allowed). Each weighs in a mix of entry modes: boxes read in \"Leitor\" (confirmed at the box's\n"
-    "weight) and in \"Leitor e Balança\", weighings in \"Balança\", and bad labels (unknown, blocked,\n"
-    "unreadable). Weights are handed straight to the confirm, as a stable scale reading would; no\n"
-    "scale or reader device is used. Stations two apart read the same boxes in the same order.\n"
+    "weight) and in \"Leitor e Balança\", weighings in \"Balança\", weights typed in \"Manual\",\n"
+    "hooks of two to four pieces, and bad labels (unknown, blocked, unreadable); it reads its own\n"
+    "pallet once, now and then reverses one of its box weighings (the box is then read again) and\n"
+    "returns raw material from a box it consumed. Weights are handed straight to the confirm, as a\n"
+    "stable scale reading would; no scale or reader device is used. Stations two apart read the\n"
+    "same boxes in the same order.\n"
     "Each station prints its labels to a raw printer of its own on a loopback port (jobs in DIR,\n"
     "else a temporary folder). With --rate R a station takes R steps a second (an operator's pace);\n"
     "without it, one step after the other.\n"
     "\n"
-    "Before the shift, fresh boxes (numbers 8xxxxxxx, copies of demo box 00000001) are added and\n"
-    "line 1 prints a label naming each weighing (order and number); the line's label is put back\n"
-    "after. At the end the invariants are checked on the database and printed; the exit status is\n"
+    "Before the shift, fresh boxes (numbers 8xxxxxxx, copies of demo box 00000001) and a pallet of\n"
+    "three such boxes per station are added, and line 1 prints a label naming each weighing (order,\n"
+    "number and id); the line's label is put back after, and pallets no station read are removed.\n"
+    "At the end the invariants are checked on the database and printed; the exit status is\n"
     "0 only when every one holds. The figures printed with them: the latency of the confirms the\n"
     "operator pressed and of the label reads (scan to answer), and the CPU the database server\n"
     "spent when it runs on this machine.\n"
@@ -104,6 +108,8 @@ struct Station {
     QByteArray pending;
     std::vector<double> confirmMs;
     std::vector<double> scanMs;
+    QList<qint64> reversed;
+    QList<HookRecord> hooks;
 };
 
 void readLines(Station& station)
@@ -123,6 +129,11 @@ void readLines(Station& station)
             station.confirmMs = parseSamples(line.section(u' ', 2));
         else if (line.startsWith(u"samples scan "))
             station.scanMs = parseSamples(line.section(u' ', 2));
+        else if (line.startsWith(u"reversed "))
+            station.reversed << line.section(u' ', 1, 1).toLongLong();
+        else if (line.startsWith(u"hook "))
+            station.hooks << HookRecord{line.section(u' ', 1, 1).toLongLong(), line.section(u' ', 2, 2).toLongLong(),
+                                        line.section(u' ', 3, 3).toInt()};
     }
 }
 
@@ -137,7 +148,8 @@ int sum(const std::vector<Station>& stations, const QString& key, bool final)
 QString progressLine(const std::vector<Station>& stations, qint64 elapsedMs, bool final)
 {
     return QStringLiteral("shift %1 s: %2 steps, %3 confirms, %4 recorded, %5 box reads (%6 refused), "
-                          "%7 bad labels, %8 label jobs")
+                          "%7 bad labels, %8 label jobs; %9 manual, %10 hooks, %11 pallet weighings, %12 reversals, "
+                          "%13 returns")
         .arg(elapsedMs / 1000)
         .arg(sum(stations, QStringLiteral("steps"), final))
         .arg(sum(stations, QStringLiteral("confirms"), final))
@@ -145,7 +157,12 @@ QString progressLine(const std::vector<Station>& stations, qint64 elapsedMs, boo
         .arg(sum(stations, QStringLiteral("box_reads"), final))
         .arg(sum(stations, QStringLiteral("boxes_refused"), final))
         .arg(sum(stations, QStringLiteral("bad_labels"), final))
-        .arg(sum(stations, QStringLiteral("jobs"), final));
+        .arg(sum(stations, QStringLiteral("jobs"), final))
+        .arg(sum(stations, QStringLiteral("recorded_manual"), final))
+        .arg(sum(stations, QStringLiteral("hooks"), final))
+        .arg(sum(stations, QStringLiteral("pallet_weighings"), final))
+        .arg(sum(stations, QStringLiteral("reversals"), final))
+        .arg(sum(stations, QStringLiteral("returns"), final));
 }
 
 std::vector<Station> startStations(const QCommandLineParser& options, const ShiftPlan& plan, const QString& jobsRoot,
@@ -168,7 +185,9 @@ std::vector<Station> startStations(const QCommandLineParser& options, const Shif
                                 QStringLiteral("--jobs"), station.jobs,
                                 QStringLiteral("--first-box"), QString::number(plan.firstBox),
                                 QStringLiteral("--boxes"), QString::number(plan.boxCount),
-                                QStringLiteral("--lanes"), QString::number(std::max(1, count / 2))});
+                                QStringLiteral("--lanes"), QString::number(std::max(1, count / 2)),
+                                QStringLiteral("--all-operations"), QStringLiteral("--pallet"),
+                                QString::number(plan.pallets > i ? plan.firstPallet + i : 0)});
         // The address goes through the pipe, never the command line: it may hold a password.
         station.process->write(url.toUtf8() + '\n');
         station.process->closeWriteChannel();
@@ -235,7 +254,8 @@ int runStations(const QCommandLineParser& options)
     int code = 1;
     {
         const QSqlDatabase admin = korva::db::openConnection(settings, name);
-        const ShiftPlan plan = ShiftPlan::prepare(admin, int(std::min(100000.0, std::max(40.0, stations * minutes * 600))));
+        const ShiftPlan plan =
+            ShiftPlan::prepare(admin, int(std::min(100000.0, std::max(40.0, stations * minutes * 600))), stations);
         out() << "shift: " << stations << " stations for " << minutes << " min, seed "
               << options.value(QStringLiteral("seed")) << "; boxes " << plan.firstBox << " to "
               << plan.firstBox + plan.boxCount - 1 << "; weights handed to the confirm (no scale device); labels and station logs in "
@@ -255,19 +275,23 @@ int runStations(const QCommandLineParser& options)
         plan.restore(admin);
 
         QStringList folders;
-        int recorded = 0;
+        ShiftReport report;
         bool stationsOk = true;
         for (std::size_t i = 0; i < running.size(); ++i) {
             const Station& station = running[i];
             folders << station.jobs;
-            recorded += station.result.value(QStringLiteral("recorded"));
+            report.weighings += station.result.value(QStringLiteral("weighings"));
+            report.returns += station.result.value(QStringLiteral("returns"));
+            report.reversed << station.reversed;
+            report.hooks << station.hooks;
             const bool ended = !station.result.isEmpty() && station.process->exitStatus() == QProcess::NormalExit
                                && station.process->exitCode() == 0;
             stationsOk = stationsOk && ended;
             out() << "station " << i + 1 << ": "
-                  << (ended ? QStringLiteral("%1 confirms, %2 recorded (%9 Balança, %10 Leitor, %11 Leitor e Balança), "
-                                             "%3 box reads (%4 refused, %5 taken by another station at the confirm), "
-                                             "%6 bad labels (%7 accepted), %8 label jobs")
+                  << (ended ? QStringLiteral("%1 confirms, %2 recorded (%9 Balança, %10 Leitor, %11 Leitor e Balança, "
+                                             "%12 Manual), %3 box reads (%4 refused, %5 taken by another station at the "
+                                             "confirm), %6 bad labels (%7 accepted), %8 label jobs; %13 hooks (%14 pieces), "
+                                             "%15 pallet weighings, %16 reversals (%17 refused), %18 returns (%19 refused)")
                                   .arg(station.result.value(QStringLiteral("confirms")))
                                   .arg(station.result.value(QStringLiteral("recorded")))
                                   .arg(station.result.value(QStringLiteral("box_reads")))
@@ -279,6 +303,14 @@ int runStations(const QCommandLineParser& options)
                                   .arg(station.result.value(QStringLiteral("recorded_scale")))
                                   .arg(station.result.value(QStringLiteral("recorded_reader")))
                                   .arg(station.result.value(QStringLiteral("recorded_reader_scale")))
+                                  .arg(station.result.value(QStringLiteral("recorded_manual")))
+                                  .arg(station.result.value(QStringLiteral("hooks")))
+                                  .arg(station.result.value(QStringLiteral("hook_pieces")))
+                                  .arg(station.result.value(QStringLiteral("pallet_weighings")))
+                                  .arg(station.result.value(QStringLiteral("reversals")))
+                                  .arg(station.result.value(QStringLiteral("reversals_refused")))
+                                  .arg(station.result.value(QStringLiteral("returns")))
+                                  .arg(station.result.value(QStringLiteral("returns_refused")))
                             : QStringLiteral("did not finish (exit code %1)").arg(station.process->exitCode()))
                   << Qt::endl;
         }
@@ -291,6 +323,13 @@ int runStations(const QCommandLineParser& options)
             scanMs.insert(scanMs.end(), station.scanMs.begin(), station.scanMs.end());
         }
         out() << "figures:" << Qt::endl;
+        out() << "  weighings: " << report.weighings << " written (" << sum(running, QStringLiteral("recorded_manual"), true)
+              << " typed in Manual, " << sum(running, QStringLiteral("hook_pieces"), true) << " pieces of "
+              << sum(running, QStringLiteral("hooks"), true) << " hooks, " << sum(running, QStringLiteral("pallet_weighings"), true)
+              << " boxes of " << sum(running, QStringLiteral("pallet_reads"), true) << " pallet reads), "
+              << report.reversed.size() << " reversed (" << sum(running, QStringLiteral("reversals_refused"), true)
+              << " refused), " << report.returns << " raw-material returns ("
+              << sum(running, QStringLiteral("returns_refused"), true) << " refused)" << Qt::endl;
         out() << "  confirm pressed -> recorded and label sent: " << latencyLine(confirmMs) << Qt::endl;
         out() << "  label read -> answer (a box in Leitor: its weighing recorded): " << latencyLine(scanMs) << Qt::endl;
         if (serverCpu.available())
@@ -307,7 +346,7 @@ int runStations(const QCommandLineParser& options)
         out() << "what the stations told the operator (stations that saw it):" << Qt::endl;
         for (auto it = told.cbegin(); it != told.cend(); ++it)
             out() << "  " << it.value() << "  " << it.key() << Qt::endl;
-        const QList<ShiftCheck> checks = checkShift(admin, plan, recorded, readLabelJobs(folders));
+        const QList<ShiftCheck> checks = checkShift(admin, plan, report, readLabelJobs(folders));
         bool holds = stationsOk;
         int badAccepted = 0;
         for (const Station& station : running)
@@ -341,6 +380,8 @@ int runWorker(const QCommandLineParser& options)
     station.lanes = std::max(1, options.value(QStringLiteral("lanes")).toInt());
     station.traceConfirms = options.isSet(QStringLiteral("trace-confirms"));
     station.rate = options.value(QStringLiteral("rate")).toDouble();
+    station.allOperations = options.isSet(QStringLiteral("all-operations"));
+    station.pallet = options.value(QStringLiteral("pallet")).toLongLong();
     return runShiftStation(station);
 }
 
@@ -368,7 +409,9 @@ int runShift(QCoreApplication&, const QStringList& args)
     QCommandLineOption boxes(QStringLiteral("boxes"), QString(), QStringLiteral("n"));
     QCommandLineOption lanes(QStringLiteral("lanes"), QString(), QStringLiteral("n"));
     QCommandLineOption traceConfirms(QStringLiteral("trace-confirms"), QString());
-    for (QCommandLineOption* hidden : {&worker, &firstBox, &boxes, &lanes, &traceConfirms}) {
+    QCommandLineOption allOperations(QStringLiteral("all-operations"), QString());
+    QCommandLineOption pallet(QStringLiteral("pallet"), QString(), QStringLiteral("id"));
+    for (QCommandLineOption* hidden : {&worker, &firstBox, &boxes, &lanes, &traceConfirms, &allOperations, &pallet}) {
         hidden->setFlags(QCommandLineOption::HiddenFromHelp);
         options.addOption(*hidden);
     }

@@ -11,18 +11,21 @@ namespace {
 constexpr qint64 kFirstShiftBox = 80000000;
 constexpr qint64 kLastShiftBox = 89999999;
 
-// The line's label of a shift: "OP <order> N <weighing number>". It is computed inside the
-// weighing's transaction, after its row is written and while the order's lock is held, so the
-// order's highest number is the weighing's own.
+// The line's label of a shift: "OP <order> N <weighing number> ID <weighing id>". It is computed
+// inside the weighing's transaction, after its row is written and while the order's lock is held,
+// so the order's highest number is the weighing's own. The id tells apart weighings that took the
+// same number one after the other (a number freed by a reversal is taken again).
 void ensureLabelLayout(const QSqlDatabase& admin)
 {
     const QString statement = QStringLiteral(
-        "SELECT o.id_ordem_producao::float8 AS \"ID_ORDEM_PRODUCAO\", "
-        "(SELECT max(p.numero) FROM korva_pec.pesagem_desossa p "
-        "WHERE p.id_ordem_producao = o.id_ordem_producao)::float8 AS \"NUMERO\" "
-        "FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = :ID_ORDEM_PRODUCAO");
+        "SELECT o.id_ordem_producao::float8 AS \"ID_ORDEM_PRODUCAO\", t.numero::float8 AS \"NUMERO\", "
+        "t.id_pesagem_desossa::float8 AS \"ID_PESAGEM_DESOSSA\" "
+        "FROM korva_pcp.ordem_producao o LEFT JOIN LATERAL (SELECT p.numero, p.id_pesagem_desossa "
+        "FROM korva_pec.pesagem_desossa p WHERE p.id_ordem_producao = o.id_ordem_producao "
+        "ORDER BY p.numero DESC, p.id_pesagem_desossa DESC LIMIT 1) t ON true "
+        "WHERE o.id_ordem_producao = :ID_ORDEM_PRODUCAO");
     Query(admin, QStringLiteral("INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, "
-                                "layout_etiqueta) VALUES (:id, 'Etiqueta Turno Simulado', 1, 0, :sql, NULL) "
+                                "layout_etiqueta) VALUES (:id, 'Etiqueta Turno Simulado (pesagem)', 1, 0, :sql, NULL) "
                                 "ON CONFLICT (id_layout_exp) DO NOTHING"))
         .bind(QStringLiteral(":id"), ShiftPlan::kLabelLayout)
         .bind(QStringLiteral(":sql"), statement)
@@ -49,7 +52,9 @@ void ensureLabelLayout(const QSqlDatabase& admin)
                      "(2, 'ORDEM', 'V', 'ID_ORDEM_PRODUCAO', 'FM0000000000', 10), "
                      "(3, 'SEPARADOR', 'F', ' N ', NULL, NULL), "
                      "(4, 'NUMERO', 'V', 'NUMERO', 'FM0000000000', 10), "
-                     "(5, 'FIM', 'F', '^FS^XZ', NULL, NULL)) "
+                     "(5, 'SEPARADOR_ID', 'F', ' ID ', NULL, NULL), "
+                     "(6, 'ID', 'V', 'ID_PESAGEM_DESOSSA', 'FM0000000000', 10), "
+                     "(7, 'FIM', 'F', '^FS^XZ', NULL, NULL)) "
                      "AS f (ordem, nome, tipo, conteudo, formato, tamanho) "
                      "WHERE r.id_layout_exp = :id"))
         .bind(QStringLiteral(":id"), ShiftPlan::kLabelLayout)
@@ -84,9 +89,33 @@ void addBoxes(const QSqlDatabase& admin, qint64 first, int count)
         .exec();
 }
 
+// Pallets of `perPallet` boxes each, numbered from `firstBox` on: new pallets, not dismantled.
+qint64 addPallets(const QSqlDatabase& admin, qint64 firstBox, int pallets, int perPallet)
+{
+    const qint64 first =
+        Query(admin, QStringLiteral("SELECT coalesce(max(id_pallet), 0) + 1 FROM korva_pcp.pallet")).scalar().toLongLong();
+    Query(admin, QStringLiteral("INSERT INTO korva_pcp.pallet (id_pallet, codigo_empresa, desmontar_automatico) "
+                                "SELECT CAST(:first AS bigint) + g, 1, 0 FROM generate_series(0, :count - 1) g"))
+        .bind(QStringLiteral(":first"), first)
+        .bind(QStringLiteral(":count"), pallets)
+        .exec();
+    addBoxes(admin, firstBox, pallets * perPallet);
+    Query(admin, QStringLiteral("UPDATE korva_pcp.lote_entrada SET id_pallet = CAST(:pallet AS bigint) "
+                                "+ (numero_caixa::bigint - CAST(:box AS bigint)) / CAST(:per AS bigint) "
+                                "WHERE numero_caixa BETWEEN lpad(CAST(:box AS bigint)::text, 8, '0') "
+                                "AND lpad((CAST(:box AS bigint) + CAST(:count AS bigint) * CAST(:per AS bigint) - 1)::text, 8, '0') "
+                                "AND length(numero_caixa) = 8"))
+        .bind(QStringLiteral(":pallet"), first)
+        .bind(QStringLiteral(":box"), firstBox)
+        .bind(QStringLiteral(":per"), perPallet)
+        .bind(QStringLiteral(":count"), pallets)
+        .exec();
+    return first;
+}
+
 } // namespace
 
-ShiftPlan ShiftPlan::prepare(const QSqlDatabase& admin, int boxCount)
+ShiftPlan ShiftPlan::prepare(const QSqlDatabase& admin, int boxCount, int pallets, int boxesPerPallet)
 {
     korva::db::Transaction transaction(admin);
     ShiftPlan plan;
@@ -95,10 +124,14 @@ ShiftPlan ShiftPlan::prepare(const QSqlDatabase& admin, int boxCount)
             .scalar()
             .toLongLong();
     plan.firstBox = firstFreeBox(admin);
-    plan.boxCount = int(std::min<qint64>(boxCount, kLastShiftBox - plan.firstBox + 1));
+    plan.pallets = std::max(0, pallets);
+    plan.boxesPerPallet = plan.pallets > 0 ? std::max(1, boxesPerPallet) : 0;
+    plan.boxCount = int(std::min<qint64>(boxCount, kLastShiftBox - plan.firstBox + 1 - plan.pallets * plan.boxesPerPallet));
     if (plan.boxCount <= 0)
         throw korva::db::DbError(QStringLiteral("No box numbers left for a shift (80000000 to 89999999 are taken)."));
     addBoxes(admin, plan.firstBox, plan.boxCount);
+    if (plan.pallets > 0)
+        plan.firstPallet = addPallets(admin, plan.firstBox + plan.boxCount, plan.pallets, plan.boxesPerPallet);
     ensureLabelLayout(admin);
     Query line(admin, QStringLiteral("SELECT id_layout_etq_entrada_desossa, localiza_op_said_prod_codbarra "
                                      "FROM korva_pcp.linha_producao WHERE id_linha_producao = :line"));
@@ -118,6 +151,22 @@ ShiftPlan ShiftPlan::prepare(const QSqlDatabase& admin, int boxCount)
 
 void ShiftPlan::restore(const QSqlDatabase& admin) const
 {
+    if (pallets > 0) {
+        // Pallets no station read are taken back; their boxes stay, as single boxes.
+        korva::db::Transaction transaction(admin);
+        Query(admin, QStringLiteral("UPDATE korva_pcp.lote_entrada SET id_pallet = NULL "
+                                    "WHERE id_pallet IN (SELECT id_pallet FROM korva_pcp.pallet "
+                                    "WHERE id_pallet BETWEEN :first AND :last AND data_desmontagem IS NULL)"))
+            .bind(QStringLiteral(":first"), firstPallet)
+            .bind(QStringLiteral(":last"), firstPallet + pallets - 1)
+            .exec();
+        Query(admin, QStringLiteral("DELETE FROM korva_pcp.pallet WHERE id_pallet BETWEEN :first AND :last "
+                                    "AND data_desmontagem IS NULL"))
+            .bind(QStringLiteral(":first"), firstPallet)
+            .bind(QStringLiteral(":last"), firstPallet + pallets - 1)
+            .exec();
+        transaction.commit();
+    }
     Query(admin, QStringLiteral("UPDATE korva_pcp.linha_producao SET id_layout_etq_entrada_desossa = :layout "
                                 "WHERE id_linha_producao = :line"))
         .bind(QStringLiteral(":layout"), previousLineLayout)

@@ -6,18 +6,25 @@
 
 // What a scripted shift puts into the database before its stations start, and takes back after:
 // fresh boxes copied from the demo plant's box 1 (so the stations have raw material to race for),
-// and line 1's label switched to a layout that prints the order and the weighing number, so every
-// label job names its weighing.
+// a pallet of such boxes per station when asked, and line 1's label switched to a layout that
+// prints the order, the weighing number and the weighing's id, so every label job names its
+// weighing.
 struct ShiftPlan {
     qint64 lastWeighingBefore = 0; // weighings of the shift have higher ids
     qint64 firstBox = 0;           // box numbers firstBox .. firstBox + boxCount - 1 (8 digits)
-    int boxCount = 0;
+    int boxCount = 0;              // the boxes the stations read one by one
+    qint64 firstPallet = 0;        // pallets firstPallet .. firstPallet + pallets - 1
+    int pallets = 0;
+    int boxesPerPallet = 0;        // numbered on after the single boxes
     QVariant previousLineLayout;
     bool lineLabels = false;       // line 1 prints a label for every weighing
 
     static constexpr int kLine = 1;
-    static constexpr int kLabelLayout = 9001;
+    static constexpr int kLabelLayout = 9002;
 
-    static ShiftPlan prepare(const QSqlDatabase& admin, int boxCount);
+    static ShiftPlan prepare(const QSqlDatabase& admin, int boxCount, int pallets = 0, int boxesPerPallet = 3);
     void restore(const QSqlDatabase& admin) const;
+
+    // Every box of the shift, single and on pallets: firstBox .. firstBox + allBoxes() - 1.
+    int allBoxes() const { return boxCount + pallets * boxesPerPallet; }
 };

@@ -6,9 +6,12 @@
 #include "devices/printer_sink.h"
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
+#include "returns/return_weighing.h"
+#include "returns/weighing_reversal.h"
 #include "services/exception_handler.h"
 #include "shift_operator.h"
 #include "station/controls.h"
+#include "station/reversal.h"
 #include "station/scale_side.h"
 #include "station/station_core.h"
 #include "station/station_operations.h"
@@ -55,6 +58,16 @@ struct Counts {
     int consumedElsewhere = 0; // confirms refused because another station took the box meanwhile
     int messages = 0;
     int recordedByMode[4] = {0, 0, 0, 0}; // by EntryMode
+    int weighings = 0;       // rows the recorded confirms wrote: a hook writes one per piece, a pallet one per box
+    int labels = 0;          // label jobs the recorded weighings sent: one per confirm, one per pallet box
+    int hooks = 0;           // recorded hooks of several pieces
+    int hookPieces = 0;
+    int palletReads = 0;
+    int palletWeighings = 0; // boxes of a pallet consumed by its reading
+    int reversals = 0;       // weighings reversed
+    int reversalsRefused = 0; // reversals the station refused (a return of the box, ...)
+    int returns = 0;         // raw-material returns recorded
+    int returnsRefused = 0;
 };
 
 void print(const QString& line)
@@ -67,7 +80,9 @@ QString summary(const char* kind, int station, const Counts& c, int jobs)
 {
     return QStringLiteral("%1 station=%2 steps=%3 confirms=%4 recorded=%5 box_reads=%6 boxes_refused=%7 "
                           "bad_labels=%8 bad_labels_accepted=%9 consumed_elsewhere=%10 messages=%11 jobs=%12 "
-                          "recorded_scale=%13 recorded_reader=%14 recorded_reader_scale=%15")
+                          "recorded_scale=%13 recorded_reader=%14 recorded_reader_scale=%15 recorded_manual=%16 "
+                          "weighings=%17 labels=%18 hooks=%19 hook_pieces=%20 pallet_reads=%21 "
+                          "pallet_weighings=%22 reversals=%23 reversals_refused=%24 returns=%25 returns_refused=%26")
         .arg(QString::fromLatin1(kind))
         .arg(station)
         .arg(c.steps)
@@ -82,7 +97,18 @@ QString summary(const char* kind, int station, const Counts& c, int jobs)
         .arg(jobs)
         .arg(c.recordedByMode[ModoBalanca])
         .arg(c.recordedByMode[ModoLeitor])
-        .arg(c.recordedByMode[ModoLeitorBalanca]);
+        .arg(c.recordedByMode[ModoLeitorBalanca])
+        .arg(c.recordedByMode[ModoManual])
+        .arg(c.weighings)
+        .arg(c.labels)
+        .arg(c.hooks)
+        .arg(c.hookPieces)
+        .arg(c.palletReads)
+        .arg(c.palletWeighings)
+        .arg(c.reversals)
+        .arg(c.reversalsRefused)
+        .arg(c.returns)
+        .arg(c.returnsRefused);
 }
 
 class ShiftStation {
@@ -91,6 +117,7 @@ public:
         : m_options(options), m_random(options.seed * 7919u + quint32(options.station)), m_printer(options.jobsFolder),
           m_core{m_context, m_view, m_scales, m_operations}
     {
+        m_palletStep = 2 + int(m_random.bounded(8));
         m_scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
         m_scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
         m_scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
@@ -141,7 +168,7 @@ public:
         }
         // The labels of the last weighings may still be on their way to the printer.
         const QDeadlineTimer drain(10000);
-        while (m_jobs < m_counts.recorded && !drain.hasExpired())
+        while (m_jobs < m_counts.labels && !drain.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         print(summary("result", m_options.station, m_counts, m_jobs));
         print(QStringLiteral("samples confirm ") + joined(m_confirmMs));
@@ -183,6 +210,10 @@ private:
     void step()
     {
         ++m_counts.steps;
+        if (m_options.allOperations) {
+            stepOfEveryKind();
+            return;
+        }
         const int dice = int(m_random.bounded(100));
         if (dice < 40)
             readBox(ModoLeitor);
@@ -194,9 +225,42 @@ private:
             readBadLabel();
     }
 
+    // The mix with every operation: the pallet once, early in the shift; now and then a reversal
+    // of one of the station's own box weighings (about one every 15 recorded confirms).
+    void stepOfEveryKind()
+    {
+        if (m_options.pallet != 0 && m_counts.palletReads == 0 && m_counts.steps >= m_palletStep) {
+            readPallet();
+            return;
+        }
+        if (m_counts.recorded >= m_nextReversalAt && !m_consumed.isEmpty()) {
+            m_nextReversalAt = m_counts.recorded + 8 + int(m_random.bounded(15));
+            reverseOwnBox();
+            return;
+        }
+        const int dice = int(m_random.bounded(100));
+        if (dice < 34)
+            readBox(ModoLeitor);
+        else if (dice < 44)
+            readBox(ModoLeitorBalanca);
+        else if (dice < 62)
+            weighOnScale();
+        else if (dice < 70)
+            weighTyped();
+        else if (dice < 77)
+            weighHook();
+        else if (dice < 81 && !m_consumed.isEmpty())
+            returnRawMaterial();
+        else
+            readBadLabel();
+    }
+
     // The next box of the station's lane: the stations of a lane race for the same boxes.
     QString nextBox()
     {
+        // A box a reversal opened again is read again: the stations may consume it once more.
+        if (!m_reopened.isEmpty())
+            return m_reopened.takeFirst();
         const int lane = m_options.station % m_options.lanes;
         const int perLane = std::max(1, m_options.boxCount / m_options.lanes);
         const qint64 index = (qint64(lane) * perLane + m_nextInLane++) % std::max(1, m_options.boxCount);
@@ -211,7 +275,8 @@ private:
         ++m_counts.boxReads;
         if (mode == ModoLeitor)
             traceBegin();
-        read(nextBox());
+        const QString box = nextBox();
+        read(box);
         if (mode == ModoLeitor) {
             // An accepted box is confirmed by the reading itself, at the box's weight.
             const QStringList told = m_operator.take();
@@ -220,6 +285,9 @@ private:
                 ++m_counts.confirms;
                 ++m_counts.recorded;
                 ++m_counts.recordedByMode[ModoLeitor];
+                ++m_counts.weighings;
+                ++m_counts.labels;
+                m_consumed << box;
             } else if (told.isEmpty()) {
                 ++m_counts.boxesRefused;
             } else {
@@ -246,7 +314,156 @@ private:
         confirm(ModoBalanca, 70.0 + double(m_random.bounded(15000)) / 1000.0);
     }
 
-    void confirm(EntryMode mode, double weight)
+    // A weight typed in "Manual", as the operator keys it into the weight field.
+    void weighTyped()
+    {
+        m_core.setModo(ModoManual);
+        m_view.setVisible(ctl::Panel_Etiqueta, false);
+        m_view.setText(ctl::Edit3, QString::fromLatin1(kScaleProduct));
+        const double weight = 70.0 + double(m_random.bounded(15000)) / 1000.0;
+        m_view.setValue(ctl::Edit2, weight);
+        m_operator.take();
+        confirm(ModoManual, weight);
+    }
+
+    // Several pieces hung on one hook, weighed together in "Balança": one weighing per piece, one
+    // label for the hook.
+    void weighHook()
+    {
+        m_core.setModo(ModoBalanca);
+        m_view.setVisible(ctl::Panel_Etiqueta, false);
+        m_view.setText(ctl::Edit3, QString::fromLatin1(kScaleProduct));
+        const int pieces = 2 + int(m_random.bounded(3));
+        m_view.setChecked(ctl::cbGancheira, true);
+        m_core.cbGancheiraClick();
+        m_view.setValue(ctl::SpinGancheira, pieces);
+        m_operator.take();
+        const bool hookRecorded = confirm(ModoBalanca, pieces * (20.0 + double(m_random.bounded(10000)) / 1000.0));
+        m_view.setChecked(ctl::cbGancheira, false);
+        m_core.cbGancheiraClick();
+        if (!hookRecorded)
+            return;
+        ++m_counts.hooks;
+        m_counts.hookPieces += pieces;
+        m_counts.weighings += pieces - 1;
+        // The pieces took the order's numbers one after the other under its lock; the last piece
+        // has the last id this session drew.
+        db::Query last(QStringLiteral("SELECT id_ordem_producao, numero FROM korva_pec.pesagem_desossa "
+                                      "WHERE id_pesagem_desossa = currval('korva_pec.sq_pesagem_desossa')"));
+        last.exec();
+        if (last.next())
+            print(QStringLiteral("hook %1 %2 %3")
+                      .arg(last.value(0).toLongLong())
+                      .arg(last.value(1).toLongLong())
+                      .arg(pieces));
+    }
+
+    // The station's pallet label read in "Leitor": every box of the pallet consumed in one
+    // transaction and the pallet dismantled, or nothing.
+    void readPallet()
+    {
+        ++m_counts.palletReads;
+        m_core.setModo(ModoLeitor);
+        m_operator.take();
+        m_view.setVisible(ctl::lblPesoConfirmado, false);
+        const int boxes = db::Query(QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada "
+                                                   "WHERE id_pallet = :pallet AND cancelado = 0"))
+                              .bind(QStringLiteral(":pallet"), m_options.pallet)
+                              .scalar()
+                              .toInt();
+        read(QStringLiteral("P%1").arg(m_options.pallet));
+        m_told << m_operator.take();
+        const bool dismantled = db::Query(QStringLiteral("SELECT count(*) FROM korva_pcp.pallet WHERE id_pallet = :pallet "
+                                                         "AND data_desmontagem IS NOT NULL"))
+                                    .bind(QStringLiteral(":pallet"), m_options.pallet)
+                                    .scalar()
+                                    .toInt()
+                                > 0;
+        if (!dismantled)
+            return;
+        m_counts.palletWeighings += boxes;
+        m_counts.weighings += boxes;
+        m_counts.labels += boxes;
+    }
+
+    // The weighing of a box, when the box is consumed; 0 when not.
+    static qint64 weighingOfBox(const QString& box)
+    {
+        return db::Query(QStringLiteral("SELECT max(p.id_pesagem_desossa) FROM korva_pec.pesagem_desossa p "
+                                        "JOIN korva_pcp.lote_entrada l ON l.id_lote_entrada = p.id_lote_entrada "
+                                        "WHERE l.numero_caixa = :box AND l.cancelado = 1"))
+            .bind(QStringLiteral(":box"), box)
+            .scalar()
+            .toLongLong();
+    }
+
+    // One of the station's own box weighings reversed as the reversal dialog does it: the box
+    // label read into it, OK, and the station's reversal of the confirmed record.
+    void reverseOwnBox()
+    {
+        const int at = int(m_random.bounded(int(m_consumed.size())));
+        const QString box = m_consumed.at(at);
+        const qint64 weighing = weighingOfBox(box);
+        if (weighing == 0) {
+            m_consumed.removeAt(at);
+            return;
+        }
+        Reversal& reversal = m_operations.estorno();
+        reversal.mostrarDialogoEstorno = [this, &reversal, &box] {
+            returns::WeighingReversal dialog(m_core.state().Etiqueta, m_context.idOrdemProducao(),
+                                             m_context.codigoEmpresa());
+            dialog.gancheiraDaCaixa = [](const QString& numero) { return Reversal::gancheiraDaCaixa(numero); };
+            dialog.etiquetasGancheira = [](double id) { return Reversal::etiquetasGancheira(id); };
+            dialog.estornarEtiquetas = [&reversal](TEtiqueta e) { reversal.estornarEtiquetas(e); };
+            if (!dialog.receber(box) || !dialog.ok())
+                dialog.cancelar();
+        };
+        m_operator.take();
+        m_core.later().estornaEtiqueta();
+        reversal.mostrarDialogoEstorno = nullptr;
+        m_told << m_operator.take();
+        const bool gone = db::Query(QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa "
+                                                   "WHERE id_pesagem_desossa = :id"))
+                              .bind(QStringLiteral(":id"), weighing)
+                              .scalar()
+                              .toInt()
+                          == 0;
+        if (!gone) {
+            ++m_counts.reversalsRefused;
+            return;
+        }
+        ++m_counts.reversals;
+        m_consumed.removeAt(at);
+        m_reopened << box;
+        print(QStringLiteral("reversed %1").arg(weighing));
+    }
+
+    // Part of one of the station's consumed boxes weighed back into stock on the return screen's
+    // logic: the box label read, a stable reading, F5.
+    void returnRawMaterial()
+    {
+        const QString box = m_consumed.at(int(m_random.bounded(int(m_consumed.size()))));
+        returns::ReturnWeighing weighing(m_context);
+        m_operator.take();
+        weighing.abrePesagem();
+        weighing.leEtiqueta(box, false);
+        bool recorded = false;
+        if (weighing.Pesando) {
+            weighing.processaLeitura(0.5 + double(m_random.bounded(2500)) / 1000.0, true);
+            weighing.confirma();
+            recorded = weighing.lblMensagem.contains(QStringLiteral("Gravada com Sucesso"));
+        }
+        weighing.fechaPesagem();
+        if (m_context.idOrdemProducao() != kBoxOrder)
+            m_list.setCurrentOrder(kBoxOrder);
+        m_told << m_operator.take();
+        if (recorded)
+            ++m_counts.returns;
+        else
+            ++m_counts.returnsRefused;
+    }
+
+    bool confirm(EntryMode mode, double weight)
     {
         m_view.setVisible(ctl::lblPesoConfirmado, false);
         m_core.state().Peso_Gravar = weight;
@@ -260,13 +477,17 @@ private:
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         const QStringList told = m_operator.take();
         traceEnd(recorded(told));
-        if (recorded(told)) {
+        const bool done = recorded(told);
+        if (done) {
             m_confirmMs.push_back(ms);
             ++m_counts.recorded;
             ++m_counts.recordedByMode[mode];
+            ++m_counts.weighings;
+            ++m_counts.labels;
         } else
             countRefusal(told);
         m_told << told;
+        return done;
     }
 
     // Lines a caller uses to time faults against the confirms (a kill, a server restart).
@@ -329,6 +550,10 @@ private:
     Counts m_counts;
     int m_jobs = 0;
     qint64 m_nextInLane = 0;
+    QStringList m_consumed;   // boxes this station's weighings consumed, not reversed since
+    QStringList m_reopened;   // boxes reopened by a reversal, to be read again
+    int m_nextReversalAt = 8;
+    int m_palletStep = 3;
     QStringList m_told;
     QStringList m_distinct;
     std::vector<double> m_confirmMs; // recorded confirms pressed by the operator

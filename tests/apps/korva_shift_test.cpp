@@ -5,6 +5,8 @@
 #include "test_registry.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,13 +27,63 @@ class KorvaShiftTest : public QObject {
 
     static int recordedIn(const QString& out, const QString& mode)
     {
-        static const QRegularExpression line(QStringLiteral(R"(recorded \((\d+) Balança, (\d+) Leitor, (\d+) Leitor e Balança\))"));
+        static const QRegularExpression line(QStringLiteral(R"(recorded \((\d+) Balança, (\d+) Leitor, (\d+) Leitor e Balança, \d+ Manual\))"));
         int total = 0;
         for (auto it = line.globalMatch(out); it.hasNext();) {
             const auto match = it.next();
             total += match.captured(mode == u"Balança" ? 1 : mode == u"Leitor" ? 2 : 3).toInt();
         }
         return total;
+    }
+
+    // The figures line of the weighings: written, typed, hook pieces, hooks, pallet boxes, pallet
+    // reads, reversed, reversals refused, returns.
+    struct Mix {
+        int written = -1, typed = -1, hookPieces = -1, hooks = -1, palletBoxes = -1, palletReads = -1, reversed = -1,
+            returns = -1;
+    };
+    static Mix mixIn(const QString& out)
+    {
+        static const QRegularExpression line(QStringLiteral(
+            R"(weighings: (\d+) written \((\d+) typed in Manual, (\d+) pieces of (\d+) hooks, (\d+) boxes of (\d+) )"
+            R"(pallet reads\), (\d+) reversed \(\d+ refused\), (\d+) raw-material returns)"));
+        const auto match = line.match(out);
+        Mix mix;
+        if (!match.hasMatch())
+            return mix;
+        int* fields[] = {&mix.written, &mix.typed, &mix.hookPieces, &mix.hooks, &mix.palletBoxes, &mix.palletReads,
+                         &mix.reversed, &mix.returns};
+        for (int i = 0; i < 8; ++i)
+            *fields[i] = match.captured(i + 1).toInt();
+        return mix;
+    }
+
+    static qint64 count(const QSqlDatabase& admin, const QString& sql, qint64 before = 0)
+    {
+        Query query(admin, sql);
+        if (sql.contains(QStringLiteral(":before")))
+            query.bind(QStringLiteral(":before"), before);
+        return query.scalar().toLongLong();
+    }
+
+    // The weighing id each label job names ("... ID <id>^FS"), with how many jobs name it.
+    static QMap<qint64, int> labelledIds(const QString& folder, int& unreadable)
+    {
+        static const QRegularExpression label(QStringLiteral(R"(\^FDOP \d{10} N \d{10} ID (\d{10})\^FS)"));
+        QMap<qint64, int> ids;
+        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            if (path.endsWith(QStringLiteral(".log")))
+                continue;
+            QFile job(path);
+            const auto match = job.open(QIODevice::ReadOnly) ? label.match(QString::fromLatin1(job.readAll()))
+                                                             : QRegularExpressionMatch();
+            if (match.hasMatch())
+                ++ids[match.captured(1).toLongLong()];
+            else
+                ++unreadable;
+        }
+        return ids;
     }
 
 private Q_SLOTS:
@@ -41,10 +93,10 @@ private Q_SLOTS:
         QTemporaryDir jobs;
         const QString name = QStringLiteral("shift-test");
         const QSqlDatabase admin = database.connectAdmin(name);
-        const qint64 before = Query(admin, QStringLiteral("SELECT coalesce(max(id_pesagem_desossa), 0) "
-                                                          "FROM korva_pec.pesagem_desossa"))
-                                  .scalar()
-                                  .toLongLong();
+        const qint64 before = count(admin, QStringLiteral("SELECT coalesce(max(id_pesagem_desossa), 0) "
+                                                          "FROM korva_pec.pesagem_desossa"));
+        const qint64 returnsBefore = count(admin, QStringLiteral("SELECT count(*) FROM korva_pec.entrada_desossa_retorno"));
+        const qint64 palletsBefore = count(admin, QStringLiteral("SELECT count(*) FROM korva_pcp.pallet"));
         const ProgramRun run = korva({QStringLiteral("shift"), QStringLiteral("--stations"), QStringLiteral("4"),
                                       QStringLiteral("--minutes"), QStringLiteral("0.5"), QStringLiteral("--seed"),
                                       QStringLiteral("5"), QStringLiteral("--url"), database.adminSettings().toUrl(),
@@ -64,31 +116,75 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("database server CPU: [0-9.]+ s in")).match(run.out).hasMatch(),
                  qPrintable(run.out));
 
-        // Read again: weighings of the shift's boxes, label jobs, the line's own label back.
+        // The mix was run, not only planned: every kind of operation happened at least once.
+        const Mix mix = mixIn(run.out);
+        QVERIFY2(mix.written > 0, qPrintable(run.out));
+        QVERIFY2(mix.typed > 0, qPrintable(run.out));
+        QVERIFY2(mix.hooks > 0 && mix.hookPieces >= 2 * mix.hooks, qPrintable(run.out));
+        QVERIFY2(mix.palletReads > 0 && mix.palletBoxes > 0, qPrintable(run.out));
+        QVERIFY2(mix.reversed > 0, qPrintable(run.out));
+        QVERIFY2(mix.returns > 0, qPrintable(run.out));
+
+        // Read again: weighings, returns, pallets and label jobs against what the tool reported.
         {
-            const int weighings = Query(admin, QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa p "
-                                                              "WHERE p.id_pesagem_desossa > :before "
-                                                              "AND p.usuario = 'operador'"))
-                                      .bind(QStringLiteral(":before"), before)
-                                      .scalar()
-                                      .toInt();
-            const int boxesTwice = Query(admin, QStringLiteral("SELECT count(*) FROM (SELECT p.id_lote_entrada "
-                                                               "FROM korva_pec.pesagem_desossa p "
-                                                               "WHERE p.id_lote_entrada IS NOT NULL "
-                                                               "GROUP BY p.id_lote_entrada HAVING count(*) > 1) d"))
-                                       .scalar()
-                                       .toInt();
-            const int lineLayout = Query(admin, QStringLiteral("SELECT id_layout_etq_entrada_desossa FROM "
-                                                               "korva_pcp.linha_producao WHERE id_linha_producao = 1"))
-                                       .scalar()
-                                       .toInt();
-            int jobFiles = 0;
-            for (QDirIterator it(jobs.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-                jobFiles += it.next().endsWith(QStringLiteral(".log")) ? 0 : 1;
-            QVERIFY(weighings > 0);
-            QCOMPARE(jobFiles, weighings);
-            QCOMPARE(boxesTwice, 0);
-            QCOMPARE(lineLayout, 2);
+            const qint64 weighings = count(admin, QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa p "
+                                                                 "WHERE p.id_pesagem_desossa > :before "
+                                                                 "AND p.usuario = 'operador'"),
+                                           before);
+            const qint64 typed = count(admin, QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa "
+                                                             "WHERE id_pesagem_desossa > :before AND forma_entrada = 'M'"),
+                                       before);
+            // A hook's pieces carry the hook's tare; nothing else of the shift does.
+            const qint64 hookPieces = count(admin, QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa "
+                                                                  "WHERE id_pesagem_desossa > :before AND tara_gancheira > 0"),
+                                            before);
+            const qint64 boxesTwice = count(admin, QStringLiteral("SELECT count(*) FROM (SELECT p.id_lote_entrada "
+                                                                  "FROM korva_pec.pesagem_desossa p "
+                                                                  "WHERE p.id_lote_entrada IS NOT NULL "
+                                                                  "GROUP BY p.id_lote_entrada HAVING count(*) > 1) d"));
+            const qint64 lineLayout = count(admin, QStringLiteral("SELECT id_layout_etq_entrada_desossa FROM "
+                                                                  "korva_pcp.linha_producao WHERE id_linha_producao = 1"));
+            const qint64 returns =
+                count(admin, QStringLiteral("SELECT count(*) FROM korva_pec.entrada_desossa_retorno")) - returnsBefore;
+            // The pallets read were dismantled with every box consumed; the others were taken back.
+            const qint64 pallets = count(admin, QStringLiteral("SELECT count(*) FROM korva_pcp.pallet")) - palletsBefore;
+            const qint64 standing = count(admin, QStringLiteral("SELECT count(*) FROM korva_pcp.pallet p WHERE "
+                                                                "p.data_desmontagem IS NULL AND EXISTS (SELECT 1 FROM "
+                                                                "korva_pcp.lote_entrada l WHERE l.id_pallet = p.id_pallet "
+                                                                "AND l.numero_caixa LIKE '8%')"));
+            QCOMPARE(weighings, qint64(mix.written - mix.reversed));
+            QCOMPARE(typed, qint64(mix.typed));
+            QCOMPARE(hookPieces, qint64(mix.hookPieces));
+            QCOMPARE(boxesTwice, qint64(0));
+            QCOMPARE(lineLayout, qint64(2));
+            QCOMPARE(returns, qint64(mix.returns));
+            QCOMPARE(pallets * 3, qint64(mix.palletBoxes)); // three boxes a pallet
+            QCOMPARE(standing, qint64(0));
+
+            // One job per weighing but a hook's inner pieces; the reversed weighings' jobs stay.
+            int unreadable = 0;
+            const QMap<qint64, int> labelled = labelledIds(jobs.path(), unreadable);
+            QCOMPARE(unreadable, 0);
+            Query live(admin, QStringLiteral("SELECT id_pesagem_desossa, tara_gancheira > 0 FROM korva_pec.pesagem_desossa "
+                                             "WHERE id_pesagem_desossa > :before"));
+            live.bind(QStringLiteral(":before"), before).exec();
+            QSet<qint64> liveIds;
+            int unlabelledHookPieces = 0;
+            int unlabelledOthers = 0;
+            while (live.next()) {
+                const qint64 id = live.value(0).toLongLong();
+                liveIds.insert(id);
+                if (!labelled.contains(id))
+                    ++(live.value(1).toBool() ? unlabelledHookPieces : unlabelledOthers);
+            }
+            int jobsOfGone = 0;
+            for (auto it = labelled.cbegin(); it != labelled.cend(); ++it) {
+                QCOMPARE(it.value(), 1);
+                jobsOfGone += liveIds.contains(it.key()) ? 0 : 1;
+            }
+            QCOMPARE(unlabelledOthers, 0);
+            QCOMPARE(unlabelledHookPieces, mix.hookPieces - mix.hooks);
+            QCOMPARE(jobsOfGone, mix.reversed);
         }
     }
     void cleanup() { korva::db::closeConnection(QStringLiteral("shift-test")); }
