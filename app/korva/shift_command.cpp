@@ -328,7 +328,8 @@ int runStations(const QCommandLineParser& options)
               << sum(running, QStringLiteral("hooks"), true) << " hooks, " << sum(running, QStringLiteral("pallet_weighings"), true)
               << " boxes of " << sum(running, QStringLiteral("pallet_reads"), true) << " pallet reads), "
               << report.reversed.size() << " reversed (" << sum(running, QStringLiteral("reversals_refused"), true)
-              << " refused), " << report.returns << " raw-material returns ("
+              << " refused, " << sum(running, QStringLiteral("reconsumed"), true) << " of the boxes consumed again), "
+              << report.returns << " raw-material returns ("
               << sum(running, QStringLiteral("returns_refused"), true) << " refused)" << Qt::endl;
         out() << "  confirm pressed -> recorded and label sent: " << latencyLine(confirmMs) << Qt::endl;
         out() << "  label read -> answer (a box in Leitor: its weighing recorded): " << latencyLine(scanMs) << Qt::endl;

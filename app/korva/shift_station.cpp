@@ -66,6 +66,7 @@ struct Counts {
     int palletWeighings = 0; // boxes of a pallet consumed by its reading
     int reversals = 0;       // weighings reversed
     int reversalsRefused = 0; // reversals the station refused (a return of the box, ...)
+    int reconsumed = 0;      // boxes a reversal opened, consumed again
     int returns = 0;         // raw-material returns recorded
     int returnsRefused = 0;
 };
@@ -82,7 +83,8 @@ QString summary(const char* kind, int station, const Counts& c, int jobs)
                           "bad_labels=%8 bad_labels_accepted=%9 consumed_elsewhere=%10 messages=%11 jobs=%12 "
                           "recorded_scale=%13 recorded_reader=%14 recorded_reader_scale=%15 recorded_manual=%16 "
                           "weighings=%17 labels=%18 hooks=%19 hook_pieces=%20 pallet_reads=%21 "
-                          "pallet_weighings=%22 reversals=%23 reversals_refused=%24 returns=%25 returns_refused=%26")
+                          "pallet_weighings=%22 reversals=%23 reversals_refused=%24 returns=%25 returns_refused=%26 "
+                          "reconsumed=%27")
         .arg(QString::fromLatin1(kind))
         .arg(station)
         .arg(c.steps)
@@ -108,7 +110,8 @@ QString summary(const char* kind, int station, const Counts& c, int jobs)
         .arg(c.reversals)
         .arg(c.reversalsRefused)
         .arg(c.returns)
-        .arg(c.returnsRefused);
+        .arg(c.returnsRefused)
+        .arg(c.reconsumed);
 }
 
 class ShiftStation {
@@ -275,6 +278,7 @@ private:
         ++m_counts.boxReads;
         if (mode == ModoLeitor)
             traceBegin();
+        const bool reopened = !m_reopened.isEmpty();
         const QString box = nextBox();
         read(box);
         if (mode == ModoLeitor) {
@@ -287,6 +291,7 @@ private:
                 ++m_counts.recordedByMode[ModoLeitor];
                 ++m_counts.weighings;
                 ++m_counts.labels;
+                m_counts.reconsumed += reopened ? 1 : 0;
                 m_consumed << box;
             } else if (told.isEmpty()) {
                 ++m_counts.boxesRefused;

@@ -1,6 +1,8 @@
 #include "db/databases.h"
 #include "db/query.h"
 #include "program_run.h"
+#include "shift_checks.h"
+#include "shift_plan.h"
 #include "test_database.h"
 #include "test_registry.h"
 
@@ -37,23 +39,24 @@ class KorvaShiftTest : public QObject {
     }
 
     // The figures line of the weighings: written, typed, hook pieces, hooks, pallet boxes, pallet
-    // reads, reversed, reversals refused, returns.
+    // reads, reversed, reversed boxes consumed again, returns.
     struct Mix {
         int written = -1, typed = -1, hookPieces = -1, hooks = -1, palletBoxes = -1, palletReads = -1, reversed = -1,
-            returns = -1;
+            reconsumed = -1, returns = -1;
     };
     static Mix mixIn(const QString& out)
     {
         static const QRegularExpression line(QStringLiteral(
             R"(weighings: (\d+) written \((\d+) typed in Manual, (\d+) pieces of (\d+) hooks, (\d+) boxes of (\d+) )"
-            R"(pallet reads\), (\d+) reversed \(\d+ refused\), (\d+) raw-material returns)"));
+            R"(pallet reads\), (\d+) reversed \(\d+ refused, (\d+) of the boxes consumed again\), )"
+            R"((\d+) raw-material returns)"));
         const auto match = line.match(out);
         Mix mix;
         if (!match.hasMatch())
             return mix;
         int* fields[] = {&mix.written, &mix.typed, &mix.hookPieces, &mix.hooks, &mix.palletBoxes, &mix.palletReads,
-                         &mix.reversed, &mix.returns};
-        for (int i = 0; i < 8; ++i)
+                         &mix.reversed, &mix.reconsumed, &mix.returns};
+        for (int i = 0; i < 9; ++i)
             *fields[i] = match.captured(i + 1).toInt();
         return mix;
     }
@@ -122,7 +125,7 @@ private Q_SLOTS:
         QVERIFY2(mix.typed > 0, qPrintable(run.out));
         QVERIFY2(mix.hooks > 0 && mix.hookPieces >= 2 * mix.hooks, qPrintable(run.out));
         QVERIFY2(mix.palletReads > 0 && mix.palletBoxes > 0, qPrintable(run.out));
-        QVERIFY2(mix.reversed > 0, qPrintable(run.out));
+        QVERIFY2(mix.reversed > 0 && mix.reconsumed > 0, qPrintable(run.out));
         QVERIFY2(mix.returns > 0, qPrintable(run.out));
 
         // Read again: weighings, returns, pallets and label jobs against what the tool reported.
@@ -188,6 +191,111 @@ private Q_SLOTS:
         }
     }
     void cleanup() { korva::db::closeConnection(QStringLiteral("shift-test")); }
+
+    // The checks on a small hand-made shift: a plain weighing, a hook of two pieces and a reversed
+    // weighing, with the label jobs the stations' printers would hold. They accept exactly what
+    // the stations reported and nothing else.
+    void the_checks_accept_exactly_what_the_stations_reported_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("failing"); // the checks that fail, by the start of their names
+        const QString weighings = QStringLiteral("weighings recorded");
+        const QString labels = QStringLiteral("one label job per weighing");
+        QTest::newRow("as reported") << "" << QStringList();
+        QTest::newRow("reversal not reported") << "forget reversal" << QStringList{weighings, labels};
+        QTest::newRow("hook not reported") << "forget hook" << QStringList{labels};
+        QTest::newRow("an inner hook piece labelled") << "label inner piece" << QStringList{labels};
+        QTest::newRow("a weighing's job missing") << "drop plain job" << QStringList{labels};
+        QTest::newRow("a job printed twice") << "repeat plain job" << QStringList{labels};
+        QTest::newRow("a job naming the wrong number") << "wrong number" << QStringList{labels};
+        QTest::newRow("a reversed weighing still there") << "keep reversed" << QStringList{weighings, labels};
+        QTest::newRow("a return not reported") << "unreported return" << QStringList{QStringLiteral("returns balanced")};
+        QTest::newRow("a standing pallet with a box consumed")
+            << "pallet box" << QStringList{QStringLiteral("every pallet consumed whole")};
+    }
+    void the_checks_accept_exactly_what_the_stations_reported()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, failing);
+        korva::test::TestDatabase database;
+        const QSqlDatabase admin = database.connectAdmin(QStringLiteral("shift-test"));
+        ShiftPlan plan = ShiftPlan::prepare(admin, 4, 1, 2);
+        QVERIFY(plan.lineLabels);
+        const qint64 top = count(admin, QStringLiteral("SELECT coalesce(max(numero), 0) FROM korva_pec.pesagem_desossa "
+                                                       "WHERE id_ordem_producao = 1"));
+        auto weigh = [&admin](qint64 number, double hookTare, const QVariant& box) {
+            Query insert(admin, QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, "
+                                               "numero, peso, usuario, forma_entrada, tara_gancheira, id_lote_entrada) "
+                                               "VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, :numero, 40, 'operador', "
+                                               "'B', :tara, :box) RETURNING id_pesagem_desossa"));
+            insert.bind(QStringLiteral(":numero"), number).bind(QStringLiteral(":tara"), hookTare).bind(QStringLiteral(":box"), box);
+            return insert.scalar().toLongLong();
+        };
+        auto consume = [&admin](qint64 number) {
+            const qint64 box = count(admin, QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada "
+                                                           "WHERE numero_caixa = lpad(CAST(:before AS bigint)::text, 8, '0')"),
+                                     number);
+            Query(admin, QStringLiteral("UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = :box"))
+                .bind(QStringLiteral(":box"), box)
+                .exec();
+            return box;
+        };
+        const qint64 box = consume(plan.firstBox);
+        const qint64 plain = weigh(top + 1, 0, box);
+        const qint64 inner = weigh(top + 2, 1.5, {});
+        const qint64 last = weigh(top + 3, 1.5, {});
+        const qint64 reversed = weigh(top + 4, 0, {});
+        if (change != u"keep reversed")
+            Query(admin, QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_pesagem_desossa = :id"))
+                .bind(QStringLiteral(":id"), reversed)
+                .exec();
+        if (change == u"unreported return")
+            Query(admin, QStringLiteral("SELECT * FROM korva_pec.pkg_entrada_desossa_retorno__grava_retorno(1, :box, 2, 1, 0, "
+                                        "1, 'DESOSSA01')"))
+                .bind(QStringLiteral(":box"), box)
+                .exec();
+
+        QTemporaryDir jobs;
+        int file = 0;
+        auto print = [&jobs, &file](qint64 number, qint64 id) {
+            QFile job(jobs.filePath(QStringLiteral("job-%1.prn").arg(++file)));
+            QVERIFY(job.open(QIODevice::WriteOnly));
+            job.write(QStringLiteral("^XA^FO40,40^A0N,40,40^FDOP %1 N %2 ID %3^FS^XZ")
+                          .arg(1, 10, 10, QLatin1Char('0'))
+                          .arg(number, 10, 10, QLatin1Char('0'))
+                          .arg(id, 10, 10, QLatin1Char('0'))
+                          .toLatin1());
+        };
+        if (change != u"drop plain job")
+            print(change == u"wrong number" ? top + 2 : top + 1, plain);
+        if (change == u"repeat plain job")
+            print(top + 1, plain);
+        if (change == u"label inner piece")
+            print(top + 2, inner);
+        print(top + 3, last);
+        print(top + 4, reversed);
+        ShiftReport report;
+        report.weighings = 4;
+        if (change == u"pallet box") {
+            // Recorded and labelled as it should be, but its pallet was not dismantled.
+            print(top + 4, weigh(top + 4, 0, consume(plan.firstBox + plan.boxCount)));
+            report.weighings = 5;
+        }
+        if (change != u"forget reversal")
+            report.reversed << reversed;
+        if (change != u"forget hook")
+            report.hooks << HookRecord{1, top + 3, 2};
+        const QList<ShiftCheck> checks = checkShift(admin, plan, report, readLabelJobs({jobs.path()}));
+        plan.restore(admin);
+        QStringList broken;
+        for (const ShiftCheck& check : checks)
+            if (!check.holds)
+                broken << check.name + QStringLiteral(" (") + check.detail + u')';
+        bool asExpected = broken.size() == failing.size();
+        for (qsizetype i = 0; asExpected && i < failing.size(); ++i)
+            asExpected = broken.at(i).startsWith(failing.at(i));
+        QVERIFY2(asExpected, qPrintable(broken.join(u'\n')));
+    }
 
     void refuses_a_shift_it_cannot_run_data()
     {
