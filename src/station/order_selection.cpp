@@ -106,7 +106,10 @@ const QString kPrincipalSql = QStringLiteral(R"(SELECT /*PRG #5107*/ E.DESCRICAO
  WHERE P.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric)
    AND COALESCE(P.ID_LOCAL_PRODUCAO, 0) = CASE WHEN CAST(:ID_LOCAL_PRODUCAO AS numeric) = 0 THEN COALESCE(P.ID_LOCAL_PRODUCAO, 0)
                                                ELSE CAST(:ID_LOCAL_PRODUCAO AS numeric) END
- ORDER BY P.NUMERO DESC)");
+   AND (CAST(:APOS_NUMERO AS numeric) IS NULL
+        OR (P.NUMERO, P.ID_PESAGEM_DESOSSA) < (CAST(:APOS_NUMERO AS numeric), CAST(:APOS_ID AS numeric)))
+ ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC
+ LIMIT CAST(:LIMITE AS integer))");
 
 double number(const Row& row, const char* column) { return row.value(QString::fromLatin1(column)).toDouble(); }
 
@@ -210,13 +213,39 @@ void StationCore::AtualizaGrids()
 
 void StationCore::abrirPesagens()
 {
-    Query query(kPrincipalSql);
-    query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.order("ID_ORDEM_PRODUCAO"))
-        .bind(QStringLiteral("ID_LOCAL_PRODUCAO"), m_list.localProducao());
-    m_pesagens = fetchRows(query);
+    m_pesagens.clear();
+    lerPaginaPesagens();
     pesagemAtual = m_pesagens.isEmpty() ? -1 : 0;
     if (pesagensMudaram)
         pesagensMudaram();
+}
+
+int StationCore::lerMaisPesagens()
+{
+    if (!m_maisPesagens)
+        return 0;
+    // A page that cannot be read is not asked for again until the grid is opened again.
+    m_maisPesagens = false;
+    return lerPaginaPesagens();
+}
+
+// The grid shows the newest weighings first; an order of thousands is read a page at a time, the
+// next page after the last weighing already read, so weighings recorded meanwhile shift nothing.
+int StationCore::lerPaginaPesagens()
+{
+    const Row* ultima = m_pesagens.isEmpty() ? nullptr : &m_pesagens.constLast();
+    Query query(kPrincipalSql);
+    query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.order("ID_ORDEM_PRODUCAO"))
+        .bind(QStringLiteral("ID_LOCAL_PRODUCAO"), m_list.localProducao())
+        .bind(QStringLiteral("APOS_NUMERO"), ultima ? ultima->value(QStringLiteral("NUMERO")) : QVariant())
+        .bind(QStringLiteral("APOS_ID"), ultima ? ultima->value(QStringLiteral("ID_PESAGEM_DESOSSA")) : QVariant())
+        .bind(QStringLiteral("LIMITE"), kPesagensPorPagina + 1);
+    QList<Row> pagina = fetchRows(query);
+    m_maisPesagens = pagina.size() > kPesagensPorPagina;
+    if (m_maisPesagens)
+        pagina.removeLast();
+    m_pesagens.append(pagina);
+    return int(pagina.size());
 }
 
 } // namespace korva::station

@@ -146,7 +146,10 @@ public:
     const Totals& totais() const { return m_totais; }
     QString unidadeProduto() const { return m_unidadeProduto; } // "KG", or the product's unit on 'I' lists
     std::function<void()> pesagensMudaram; // Q_Principal or Q_Total reopened
-    const QList<Row>& pesagens() const { return m_pesagens; } // Q_Principal
+    const QList<Row>& pesagens() const { return m_pesagens; } // Q_Principal, the pages read so far
+    static constexpr int kPesagensPorPagina = 100;
+    bool haMaisPesagens() const { return m_maisPesagens; }
+    int lerMaisPesagens(); // appends the next page to pesagens(); the number of rows added
     int pesagemAtual = 0; // the weighings grid's current row
     static Totals lerTotais(double idTabelaPcp, const QString& codigoProduto,
                             const QString& codigoProdutoPrincipal, const QString& tipoLinha,
@@ -202,6 +205,8 @@ private:
     bool filtraPorFamilia() const;   // yield control on and the order has a family
     void aplicaVersaoEstoque();
 
+    int lerPaginaPesagens();
+
     ListContext& m_list;
     ControlView& m_view;
     ScaleSide& m_scales;
@@ -217,6 +222,7 @@ private:
     QList<Row> m_recipientes;
     QList<Row> m_ordens;
     QList<Row> m_pesagens;
+    bool m_maisPesagens = false;
     QList<Row> m_pacotesGrf;
     Totals m_totais;
     QString m_unidadeProduto = QStringLiteral("KG");

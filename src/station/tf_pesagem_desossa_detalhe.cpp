@@ -83,14 +83,6 @@ QString formatted(double value, int decimals)
     return english.toString(value, 'f', decimals);
 }
 
-QStandardItem* item(const QVariant& value, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* cell = new QStandardItem(value.toString());
-    cell->setTextAlignment(alignment | Qt::AlignVCenter);
-    cell->setEditable(false);
-    return cell;
-}
-
 // F3 alone with the field as the window's focus (the window may not be the active one yet).
 bool f3NoCampo(const QKeyEvent* event, const QWidget* focused, const QString& campo)
 {
@@ -447,7 +439,7 @@ void TF_PesagemDesossaDetalhe::buildGridAndTotals(QGridLayout* layout)
 {
     QWidget* area = clientArea();
     m_grid = named(new QTableView(area), ctl::DBGrid1);
-    m_model = new QStandardItemModel(0, 9, m_grid);
+    m_model = new WeighingGridModel(m_grid);
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -665,6 +657,8 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     services::connectGuarded(&m_devices->leitor(), &devices::PacketReader::packet, this,
             [this](const QString& texto) { services::runGuarded(this, [&] { m_later->LerCodigoBarraAcumulado(texto); }); });
 
+    m_model->haMais = [&core] { return core.haMaisPesagens(); };
+    m_model->lerMais = [this] { fillNextGridPage(); };
     core.pesagensMudaram = [this] {
         fillGrid();
         fillTotals();
@@ -771,21 +765,19 @@ void TF_PesagemDesossaDetalhe::fillChoices()
 
 void TF_PesagemDesossaDetalhe::fillGrid()
 {
-    m_model->removeRows(0, m_model->rowCount());
-    for (const Row& row : m_core->pesagens()) {
-        const QString produto = row.value(QStringLiteral("CODIGO_PRODUTO")).toString() + QStringLiteral(" - ")
-                                + row.value(QStringLiteral("DESCRICAO_PRODUTO")).toString();
-        m_model->appendRow({item(produto), item(row.value(QStringLiteral("ESPECIE"))),
-                            item(QStringLiteral("%1").arg(row.value(QStringLiteral("NUMERO")).toInt(), 4, 10, QLatin1Char('0')),
-                                 Qt::AlignRight),
-                            item(formatted(row.value(QStringLiteral("PESO")).toDouble(), 3), Qt::AlignRight),
-                            item(row.value(QStringLiteral("TIPIFICACAO"))), item(row.value(QStringLiteral("QUALIDADE"))),
-                            item(row.value(QStringLiteral("NUMERO_LOTE"))), item(row.value(QStringLiteral("FORMA_ENTRADA"))),
-                            item(row.value(QStringLiteral("ETIQUETA_RASTREABILIDADE")))});
-    }
+    m_model->mostrar(m_core->pesagens());
     m_grid->resizeColumnsToContents();
     if (m_model->rowCount() > 0)
         m_grid->selectRow(0);
+}
+
+void TF_PesagemDesossaDetalhe::fillNextGridPage()
+{
+    services::runGuarded(this, [this] {
+        const qsizetype lidas = m_core->pesagens().size();
+        if (m_core->lerMaisPesagens() > 0)
+            m_model->acrescentar(m_core->pesagens(), lidas);
+    });
 }
 
 void TF_PesagemDesossaDetalhe::fillTotals()

@@ -3,6 +3,7 @@
 #include "forms/tf_detail_grid5.h"
 #include "station/later_parts.h"
 #include "station/list_context.h"
+#include "station/weighing_grid_model.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,6 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class QTimer;
 
@@ -66,6 +66,7 @@ private:
     void mostrarMensagemPesagem(const QString& texto, int fonte);
     void fillChoices();
     void fillGrid();
+    void fillNextGridPage();
     void fillTotals();
     void updateDeviceStatus();
     void desabilitaControles();
@@ -82,7 +83,7 @@ private:
     std::unique_ptr<StationCore> m_core;
     QButtonGroup* m_modes = nullptr;
     QTableView* m_grid = nullptr;
-    QStandardItemModel* m_model = nullptr;
+    WeighingGridModel* m_model = nullptr;
     QTimer* m_timer1 = nullptr;
     QTimer* m_status = nullptr;
     QList<QPushButton*> m_keyButtons;

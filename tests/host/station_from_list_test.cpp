@@ -1,13 +1,17 @@
+#include "db/connection_loss.h"
 #include "entry_list/tf_pesagem_desossa.h"
 #include "host_harness.h"
 #include "scripted_operator.h"
 #include "station/controls.h"
+#include "station/station_core.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
 #include "tcp_scale.h"
 #include "test_registry.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -67,6 +71,67 @@ private Q_SLOTS:
         for (const QString& texto : op.texts())
             QCOMPARE(texto, QStringLiteral("É necessário informar o produto!"));
         QCOMPARE(scale.connected(), 0); // the station let the scale go
+    }
+
+    // An order of hundreds of weighings: the grid opens on the newest page and reads the next one
+    // when the operator goes to its end. Numbers repeated across a page's edge are neither lost
+    // nor shown twice, and a weighing recorded meanwhile does not shift the pages. With the
+    // session gone the operator is told, the rows read stay and the station goes on.
+    void a_long_order_is_read_a_page_at_a_time_as_the_grid_is_scrolled()
+    {
+        test::ScriptedOperator op;
+        test::HostHarness host;
+        host.session().admin("UPDATE korva_pcp.parametro_balanca SET porta_leitor = NULL, tipo_leitor = 'L'");
+        host.session().admin("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 2");
+        const QString weighings = QStringLiteral(
+            "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso) "
+            "SELECT nextval('korva_pec.sq_pesagem_desossa'), 2, n, n / 100.0 FROM %1");
+        host.session().admin(weighings.arg(QStringLiteral("generate_series(1, 250) n")));
+        host.session().admin(weighings.arg(QStringLiteral("(VALUES (151), (151)) v(n)")));
+        const int page = station::StationCore::kPesagensPorPagina;
+
+        QList<int> pages;
+        QSet<QString> ids;
+        QString firstNumber;
+        bool stayedOpen = false;
+        const bool ran = host.runModalList([&](TF_PesagemDesossa& list) {
+            const QModelIndex row = list.indexOfOrder(2).siblingAtColumn(TF_PesagemDesossa::ColProduto);
+            test::click(list.cxGrid1->viewport(), list.cxGrid1->visualRect(row).center());
+            test::whenModal<TF_PesagemDesossaDetalhe>([&](TF_PesagemDesossaDetalhe& station) {
+                QVERIFY(QTest::qWaitFor([&] { return station.opened(); }, 10000));
+                QAbstractItemModel* grid = station.grid()->model();
+                firstNumber = grid->index(0, 2).data().toString();
+                pages << grid->rowCount();
+                host.session().admin(weighings.arg(QStringLiteral("(VALUES (251)) v(n)")));
+                for (int i = 0; i < 3; ++i) {
+                    station.grid()->setFocus();
+                    test::pressKey(&station, Qt::Key_End, Qt::ControlModifier);
+                    pages << grid->rowCount();
+                }
+                for (const auto& pesagem : station.core().pesagens())
+                    ids << pesagem.value(QStringLiteral("ID_PESAGEM_DESOSSA")).toString();
+
+                host.session().admin(weighings.arg(QStringLiteral("generate_series(252, 400) n")));
+                station.core().abrirPesagens();
+                station.grid()->setFocus();
+                test::pressKey(&station, Qt::Key_End, Qt::ControlModifier);
+                QCOMPARE(grid->rowCount(), 2 * page);
+                op.clear();
+                host.session().terminateSession();
+                test::pressKey(&station, Qt::Key_End, Qt::ControlModifier);
+                QVERIFY2(op.texts().contains(QString::fromUtf8(db::kConnectionLostMessage)), qPrintable(op.texts().join(u'|')));
+                QCOMPARE(grid->rowCount(), 2 * page);
+                stayedOpen = station.isVisible() && QApplication::activeModalWidget() == &station;
+                test::click(station.B_Sair);
+            });
+            test::click(list.b_detalhe);
+            test::pressKey(&list, Qt::Key_Escape);
+        });
+        QVERIFY(ran);
+        QCOMPARE(firstNumber, QStringLiteral("0250"));
+        QCOMPARE(pages, (QList<int>{page, 2 * page, 252, 252}));
+        QCOMPARE(ids.size(), 252);
+        QVERIFY(stayedOpen);
     }
 };
 
