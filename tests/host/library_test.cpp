@@ -51,6 +51,16 @@ class LibraryTest : public QObject {
     Q_OBJECT
     std::unique_ptr<korva::test::HostSession> m_session;
 
+    // The host session's clock shown near noon, so that three hours either way stay on its day:
+    // a workstation on another day meets the list's date checks, not the clock's.
+    void serverClockAtNoon()
+    {
+        const int hoursAhead = 12 - QDateTime::currentDateTimeUtc().time().hour();
+        korva::db::Query(m_session->connection(), QStringLiteral("SELECT set_config('TimeZone', :ZONE, false)"))
+            .bind(QStringLiteral("ZONE"), QStringLiteral("UTC%1").arg(-hoursAhead, 0, 10)) // POSIX: west is positive
+            .exec();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -170,8 +180,10 @@ private Q_SLOTS:
     {
         QFETCH(qint64, offsetSeconds);
         QFETCH(bool, opens);
+        serverClockAtNoon();
         DBSync(m_session->backendPid());
         const QDateTime local = Get_DataHoraServidor().addSecs(offsetSeconds);
+        QVERIFY(qAbs(local.addSecs(-offsetSeconds).time().hour() - 12) <= 1);
         korva::platform::setWorkstationClock([=] { return local; });
         korva::test::ScriptedOperator op;
         ModalCloser closer;
@@ -186,14 +198,16 @@ private Q_SLOTS:
     void modeless_list_opens_whatever_the_clock()
     {
         DBSync(m_session->backendPid());
-        korva::platform::setWorkstationClock([] { return QDateTime::currentDateTime().addSecs(5 * 3600); });
+        // Five hours off, towards the same day: a clock on another day meets the list's date checks.
+        const int offset = QTime::currentTime().hour() < 12 ? 5 * 3600 : -5 * 3600;
+        korva::platform::setWorkstationClock([offset] { return QDateTime::currentDateTime().addSecs(offset); });
         korva::test::ScriptedOperator op;
 
         Ex_F_PesagemDesossa(false);
 
         QVERIFY(F_PesagemDesossa && F_PesagemDesossa->isVisible());
         QCOMPARE(F_PesagemDesossa->windowTitle(), QString::fromUtf8("Entrada Produção"));
-        QVERIFY(op.messages().isEmpty());
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
     }
 
     void libexit_frees_everything()
