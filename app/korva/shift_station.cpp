@@ -376,7 +376,8 @@ private:
                               .bind(QStringLiteral(":pallet"), m_options.pallet)
                               .scalar()
                               .toInt();
-        read(QStringLiteral("P%1").arg(m_options.pallet));
+        // Not among the timed reads: one pallet label stands for all its boxes' weighings.
+        m_operations.LerCodigoBarraAcumulado(QStringLiteral("P%1").arg(m_options.pallet));
         m_told << m_operator.take();
         const bool dismantled = db::Query(QStringLiteral("SELECT count(*) FROM korva_pcp.pallet WHERE id_pallet = :pallet "
                                                          "AND data_desmontagem IS NOT NULL"))
