@@ -2,7 +2,8 @@
 // (what the weight acquisition does) to the label's bytes stored by a raw network printer on a
 // loopback port, through the station's own confirm, piece recording and labels. Also counts the
 // statements the server ran per confirmed weighing (pg_stat_statements, all sessions of the
-// station's database user). Runs in a private PostgreSQL cluster of its own.
+// station's database user). Runs in a private PostgreSQL cluster of its own. With
+// --weighings-before the order already holds that many weighings, as late in a busy day.
 #include "bench_cluster.h"
 #include "statement_statistics.h"
 #include "db/databases.h"
@@ -35,7 +36,7 @@ namespace {
 
 QSqlDatabase admin() { return QSqlDatabase::database(QStringLiteral("bench-admin")); }
 
-int run(int confirms)
+int run(int confirms, int weighingsBefore)
 {
     test::ScriptedOperator op;
     test::TestDatabase database;
@@ -53,6 +54,14 @@ int run(int confirms)
             return false;
         }
     }();
+
+    db::Query(admin(), QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso) "
+                                      "SELECT nextval('korva_pec.sq_pesagem_desossa'), 3, n, 10 "
+                                      "FROM generate_series(1, CAST(:N AS integer)) n"))
+        .bind(QStringLiteral("N"), weighingsBefore)
+        .exec();
+    // As the server's automatic analysis would have done while the order filled.
+    db::Query(admin(), QStringLiteral("ANALYZE korva_pec.pesagem_desossa")).exec();
 
     QTemporaryDir jobs;
     devices::PrinterSink printer(jobs.path());
@@ -109,7 +118,8 @@ int run(int confirms)
             latencies.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
 
-    std::printf("confirmed weighings: %d (labels missed: %d)\n", confirms, missed);
+    std::printf("confirmed weighings: %d on an order holding %d (labels missed: %d)\n", confirms, weighingsBefore,
+                missed);
     for (const QString& text : op.texts())
         std::printf("operator was told: %s\n", qPrintable(text));
     if (!latencies.empty())
@@ -119,6 +129,9 @@ int run(int confirms)
     if (statistics) {
         std::printf("statements run by the server per confirmed weighing: %.1f\n",
                     double(statementsRunByOperator(admin())) / std::max(1, confirms));
+        std::printf("slowest statements (server time per call):\n");
+        for (const QString& line : slowestStatementsOfOperator(admin(), 10))
+            std::printf("  %s\n", qPrintable(line));
     }
     db::unbindDatabase(QString::fromLatin1(db::kDataBase));
     db::closeConnection(QStringLiteral("bench-main"));
@@ -137,6 +150,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption confirms(QStringLiteral("confirms"), QStringLiteral("Weighings to confirm (200)."),
                                       QStringLiteral("n"), QStringLiteral("200"));
     parser.addOption(confirms);
+    const QCommandLineOption before(QStringLiteral("weighings-before"),
+                                    QStringLiteral("Weighings the order holds before the first confirm (0)."),
+                                    QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOption(before);
     parser.process(app);
     BenchCluster cluster;
     if (!cluster.up() || !enableStatementStatistics()) {
@@ -144,7 +161,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     try {
-        return run(parser.value(confirms).toInt());
+        return run(parser.value(confirms).toInt(), parser.value(before).toInt());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_confirm: %s\n", error.what());
         return 1;

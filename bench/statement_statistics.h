@@ -5,6 +5,8 @@
 #include "db/query.h"
 #include "test_database.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -33,6 +35,26 @@ inline long long statementsRunByOperator(const QSqlDatabase& admin)
                                           "WHERE r.rolname IN ('operador', 'korva_user') "
                                           "AND s.query NOT ILIKE '%pg_stat_statements%'"));
     return calls.scalar().toLongLong();
+}
+
+// The station user's statements taking the most server time per call, slowest first, each as
+// "mean ms, calls, the statement's start".
+inline QStringList slowestStatementsOfOperator(const QSqlDatabase& admin, int count)
+{
+    db::Query slowest(admin, QStringLiteral("SELECT s.mean_exec_time, s.calls, "
+                                            "left(regexp_replace(s.query, '\\s+', ' ', 'g'), 110) "
+                                            "FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid "
+                                            "WHERE r.rolname IN ('operador', 'korva_user') "
+                                            "AND s.query NOT ILIKE '%pg_stat_statements%' "
+                                            "ORDER BY s.mean_exec_time DESC LIMIT CAST(:COUNT AS integer)"));
+    slowest.bind(QStringLiteral("COUNT"), count).exec();
+    QStringList lines;
+    while (slowest.next())
+        lines << QStringLiteral("%1 ms, %2 calls: %3")
+                     .arg(slowest.value(0).toDouble(), 0, 'f', 2)
+                     .arg(slowest.value(1).toLongLong())
+                     .arg(slowest.value(2).toString());
+    return lines;
 }
 
 // Nearest-rank percentile of unsorted values.
