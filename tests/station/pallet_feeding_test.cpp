@@ -1,16 +1,20 @@
 #include "db/databases.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "devices/printer_sink.h"
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
 #include "scripted_operator.h"
 #include "station/confirm.h"
 #include "station/controls.h"
+#include "station/label_reading.h"
 #include "station/pallet_feeding.h"
+#include "station/station_labels.h"
 #include "station/station_operations.h"
 #include "station_fixture.h"
 #include "test_registry.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace korva;
@@ -148,6 +152,50 @@ private Q_SLOTS:
         QVERIFY(!db::Transaction::isActive(db::database()));
         QVERIFY(!station.core.state().lendo_pallet);
         QVERIFY(!station.core.state().vLendoPalletTendal);
+    }
+
+    // With the line's labels on, a pallet's box labels wait for its commit: one job per box once
+    // it committed, none when it rolled back, even after a hook rack that committed before it.
+    void pallet_labels_follow_its_commit_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<bool>("gancheiraAntes");
+        QTest::addColumn<int>("etiquetas");
+        QTest::newRow("pallet consumed: a label for each box") << "" << false << 3;
+        QTest::newRow("a box blocked: no label")
+            << "UPDATE korva_pcp.lote_entrada SET bloqueado = 1 WHERE id_lote_entrada = 99013" << false << 0;
+        QTest::newRow("a box blocked after a committed hook rack: no label")
+            << "UPDATE korva_pcp.lote_entrada SET bloqueado = 1 WHERE id_lote_entrada = 99013" << true << 0;
+    }
+    void pallet_labels_follow_its_commit()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(bool, gancheiraAntes);
+        QFETCH(int, etiquetas);
+        montaPallet(1);
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 1"));
+        if (!preparo.isEmpty())
+            exec(preparo);
+        QTemporaryDir jobs;
+        devices::PrinterSink printer(jobs.path());
+        QVERIFY(printer.listen(QHostAddress::LocalHost, 0));
+        int recebidas = 0;
+        connect(&printer, &devices::PrinterSink::jobStored, this, [&recebidas] { ++recebidas; });
+        test::ScriptedOperator op;
+        PalletStation station(ModoLeitor);
+        QVERIFY(station.ok);
+        station.core.state().portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port());
+        station.operations.leitura().gancheiraGravada = gancheiraAntes;
+
+        station.operations.LerCodigoBarraAcumulado(QStringLiteral("P9901"));
+
+        if (etiquetas > 0)
+            QVERIFY2(QTest::qWaitFor([&] { return recebidas >= etiquetas; }, 5000), qPrintable(op.texts().join(u'|')));
+        else
+            QTest::qWait(500);
+        QCOMPARE(recebidas, etiquetas);
+        QVERIFY(!station.operations.etiquetas().temPendentes());
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 0"));
     }
 
     void hook_rail_pallet_loads_its_boxes()
