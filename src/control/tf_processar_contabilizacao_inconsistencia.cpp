@@ -103,6 +103,7 @@ void TF_ProcessarContabilizacaoInconsistencia::Executar(
     if (!accounting_inconsistencies::isAccountingError(mensagemErro))
         return;
     accounting_inconsistencies::gravaInconsistencia();
+    bool mostrado = false;
     try {
         TF_ProcessarContabilizacaoInconsistencia form;
         if (form.abreInconsistencias() > 0) {
@@ -110,12 +111,19 @@ void TF_ProcessarContabilizacaoInconsistencia::Executar(
                 showModal(form);
             else
                 form.ShowModal();
+            mostrado = true;
         }
     } catch (...) {
         accounting_inconsistencies::zeraInconsistencia();
         throw;
     }
-    accounting_inconsistencies::zeraInconsistencia();
+    if (!mostrado) {
+        accounting_inconsistencies::zeraInconsistencia();
+        return;
+    }
+    // The form showed the posting's error: a failure to clear the record afterwards (the session
+    // lost while the form was up) is an error of its own, told as such.
+    services::runGuarded(nullptr, [] { accounting_inconsistencies::zeraInconsistencia(); });
 }
 
 } // namespace korva::control

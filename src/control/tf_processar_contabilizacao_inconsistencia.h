@@ -20,7 +20,8 @@ public:
 
     // The run for an error of the online accounting posting: the server records the
     // inconsistencies, the form shows them when there are any, and the server's record is
-    // cleared again, also when showing them fails.
+    // cleared again, also when showing them fails. Failures raise, except a failure to clear
+    // after the form was shown: that one goes to the application's error handler.
     static void Executar(const QString& mensagemErro,
                          const std::function<void(TF_ProcessarContabilizacaoInconsistencia&)>& showModal = {});
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
@@ -153,6 +154,12 @@ void TF_PesagemDesossaDetalheEstorno::btnConfigurarClick()
         ComPort3.setSettings(*escolhidas);
         devices::GravarConfiguracaoPorta(ComPort3, QString(), QString::fromLatin1(devices::kArquivoConfiguracaoPorta));
     }
+    religaLeitor();
+}
+
+// The reader port opened again with the settings it has.
+void TF_PesagemDesossaDetalheEstorno::religaLeitor()
+{
     ComDataPacket3.attach(&ComPort3);
     ComDataPacket3.setStartString(m_parametros.StringInicioLeitor);
     ComDataPacket3.setStopString(m_parametros.StringFimLeitor);
@@ -227,9 +234,13 @@ void TF_PesagemDesossaDetalheEstorno::receber(const QString& texto)
 {
     DadosEntrada = texto.trimmed();
     edtEtiqueta->clear();
+    // The label before this one is gone from the rules even when looking this one up fails (a
+    // lost session): the screen follows, so that OK cannot stand for a label no longer on show.
+    const auto mostra = qScopeGuard([this] {
+        mostraDetalhes();
+        DadosEntrada.clear();
+    });
     m_regras.receber(DadosEntrada);
-    mostraDetalhes();
-    DadosEntrada.clear();
 }
 
 void TF_PesagemDesossaDetalheEstorno::mostraDetalhes()
@@ -255,11 +266,24 @@ void TF_PesagemDesossaDetalheEstorno::mostraDetalhes()
     SpeedButton2->setEnabled(m_regras.okHabilitado());
 }
 
+// No label is read while OK works; when the dialog stays open (a hook rack's box refused, a
+// lost session) its reader reads again.
 void TF_PesagemDesossaDetalheEstorno::SpeedButton2Click()
 {
+    const bool leitorAberto = ComPort3.isConnected();
     fechaLeitor();
-    if (m_regras.ok())
+    bool fecha = false;
+    try {
+        fecha = m_regras.ok();
+    } catch (...) {
+        if (leitorAberto)
+            religaLeitor();
+        throw;
+    }
+    if (fecha)
         done(QDialog::Accepted);
+    else if (leitorAberto)
+        religaLeitor();
 }
 
 void TF_PesagemDesossaDetalheEstorno::SpeedButton1Click()

@@ -64,6 +64,7 @@ private:
     void mostraDetalhes();
     void fechaLeitor();
     void abreLeitor();
+    void religaLeitor();
     void acendeLed();
 
     WeighingReversal& m_regras;
