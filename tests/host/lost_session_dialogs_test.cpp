@@ -31,7 +31,7 @@ using station::TF_PesagemDesossaDetalhe;
 
 // The server ends the station's session while a dialog opened from the list is on screen: what
 // the operator does next in it is refused with a message saying so, nothing is left half-done,
-// and the same action works on the session opened again, without closing the dialog's way.
+// and the same action then works on the session opened again, the dialog still on screen.
 class LostSessionDialogsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::ScriptedOperator> m_operator;
@@ -45,8 +45,8 @@ class LostSessionDialogsTest : public QObject {
 
     QString scalar(const QString& sql) { return db::Query(m_host->session().connection(), sql).scalar().toString(); }
 
-    // Box 00000011, consumed by a weighing of order 1: "cancelled weighings" — "1 1" while the
-    // weighing stands, "0 0" once reversed.
+    // Box 00000011, consumed by a weighing of order 1, as "<cancelled> <weighings of it>": "1 1"
+    // while the weighing stands, "0 0" once reversed.
     QString caixa11()
     {
         return scalar(QStringLiteral("SELECT cancelado || ' ' || (SELECT count(*) FROM korva_pec.pesagem_desossa p "
@@ -116,7 +116,7 @@ class LostSessionDialogsTest : public QObject {
     }
     void readAndExpectShown(devices::PtyPair& reader, const QByteArray& label, TF_PesagemDesossaDetalheEstorno& dialog)
     {
-        QVERIFY(!dialog.SpeedButton2->isEnabled()); // nothing on show: OK tells when the label is
+        QVERIFY(!dialog.SpeedButton2->isEnabled()); // nothing on show yet: OK comes on with the label
         m_operator->clear();
         QVERIFY(reader.write(label + '\r'));
         QVERIFY2(QTest::qWaitFor([&] { return dialog.SpeedButton2->isEnabled() || !m_operator->texts().isEmpty(); }, 5000),
