@@ -693,7 +693,7 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
 bool TF_PesagemDesossaDetalhe::previewKey(QKeyEvent* event)
 {
     bool handled = false;
-    services::runGuarded(this, [&] {
+    const bool ran = services::runGuarded(this, [&] {
         // F3 in the lot field opens the lot search while its button is enabled.
         if (f3NoCampo(event, focusWidget(), ctl::Edit4) && m_view->enabled(ctl::SpeedButton3)) {
             m_core->SpeedButton12Click();
@@ -706,7 +706,9 @@ bool TF_PesagemDesossaDetalhe::previewKey(QKeyEvent* event)
             handled = m_core->FormKeyDown(event->key(), event->modifiers());
         }
     });
-    return handled;
+    // A key whose action failed is spent: passed on, it would start the action again from
+    // wherever the focus went meanwhile.
+    return handled || !ran;
 }
 
 bool TF_PesagemDesossaDetalhe::eventFilter(QObject* watched, QEvent* event)

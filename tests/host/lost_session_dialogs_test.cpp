@@ -242,9 +242,6 @@ private Q_SLOTS:
                 QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
             });
             // The failed reversal is not run again on its own: the key that started it is spent.
-            QEXPECT_FAIL("box shown, OK", "the station's key handling passes Alt+F10 on when its reversal fails", Continue);
-            QEXPECT_FAIL("box shown, OK at once", "the station's key handling passes Alt+F10 on when its reversal fails",
-                         Continue);
             QCOMPARE(unasked, 0);
             if (closedByTheCut) {
                 QVERIFY2(toldLost(), qPrintable(told()));
