@@ -192,6 +192,36 @@ private Q_SLOTS:
         }
     }
 
+    // A session that ended without clearing its rows (a workstation switched off mid-run) leaves
+    // them to the clean-up at the next login; a live session's rows stay.
+    void ended_sessions_rows_go_at_the_next_clean_up()
+    {
+        fillOtherSession();
+        QSqlDatabase ended = connectOperator("rights_ended");
+        const QString session = Query(ended, "SELECT korva.sessao_atual()").scalar().toString();
+        const int pid = Query(ended, "SELECT pg_backend_pid()").scalar().toInt();
+        execAll(ended, "SELECT korva.pkg_korva__set_empresa(1);"
+                       " INSERT INTO korva.korva_session (name, n_value, c_value) VALUES ('*BDE*USER NAME', 1, 'operador');"
+                       " INSERT INTO korva.clausula_in (chave, numero) VALUES (34, 8);"
+                       " SELECT korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");
+        ended = QSqlDatabase();
+        korva::db::closeConnection(QStringLiteral("rights_ended"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Query(m_admin, "SELECT count(*) FROM pg_stat_activity WHERE pid = :p").bind(":p", pid).scalar().toInt(), 0,
+            5000);
+
+        Query(m_module, "SELECT korva.limpa_sessoes_encerradas()").exec();
+
+        const QString left = Query(m_admin, "SELECT (SELECT count(*) FROM korva.korva_session_dados WHERE sessao = :s) || ','"
+                                            " || (SELECT count(*) FROM korva.clausula_in_dados WHERE sessao = :s) || ','"
+                                            " || (SELECT count(*) FROM korva_fis.inconsistencia_contabilizacao WHERE sessao = :s)")
+                                 .bind(":s", session)
+                                 .scalar()
+                                 .toString();
+        QCOMPARE(left, QStringLiteral("0,0,0"));
+        QCOMPARE(otherSessionRows(), QStringLiteral("*BDE*USER NAME=operador|33=7|1"));
+    }
+
     void the_modules_own_writes_pass_data()
     {
         QTest::addColumn<QString>("sql");
