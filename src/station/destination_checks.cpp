@@ -256,6 +256,12 @@ void DestinationChecks::fecharLoteEntrada()
     m_loteEntrada.clear();
 }
 
+void DestinationChecks::esquecerLoteEntrada()
+{
+    m_loteEntrada.clear();
+    m_numeroCaixa = QString();
+}
+
 // ---- destination of an order
 
 Row DestinationChecks::Q_VerificaDestino(double idOrdemProducao) const

@@ -33,6 +33,7 @@ public:
     void fecharLoteEntrada();
     const Row& loteEntrada() const { return m_loteEntrada; }
     bool caixaEncontrada() const { return !m_loteEntrada.isEmpty(); }
+    void esquecerLoteEntrada(); // no box read: the lookup empty, and not opened again at the confirm
     const QString& numeroCaixaConsultado() const { return m_numeroCaixa; }
 
     // ---- destination of an order (Q_VerificaDestino): one row aggregated over the markets of the

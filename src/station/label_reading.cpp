@@ -531,6 +531,9 @@ bool LabelReading::recusaVencidaOuBloqueada(bool despacho)
     StationState& s = m_core.state();
     const Row& caixa = m_checks.loteEntrada();
     auto recusaAqui = [&](const QString& mensagem) {
+        // The refused box is forgotten: the next weighing (in "Manual", say) would otherwise take
+        // it from the box lookup and consume a box refused as expired or blocked.
+        m_checks.esquecerLoteEntrada();
         if (despacho)
             recusaEntrada(mensagem, 20);
         else

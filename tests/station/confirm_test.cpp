@@ -391,6 +391,52 @@ private Q_SLOTS:
         QCOMPARE(pesagem.scalar().toString(), QStringLiteral("QA")); // the weighing is of the quarter's new box
     }
 
+    // A box refused at its reading is not consumed by the next weighing: typed in "Manual", it
+    // records no box, and the refused box stays in stock.
+    void a_refused_box_is_not_taken_by_the_next_manual_weighing_data()
+    {
+        QTest::addColumn<QString>("etiqueta");
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<QString>("recusa");
+        QTest::newRow("blocked") << "00000003" << "" << "bloqueado";
+        QTest::newRow("expired, the line refusing expired boxes")
+            << "00000008" << "UPDATE korva_pcp.linha_producao SET bloqueia_materia_prima_vencida = 1" << "vencida";
+    }
+    void a_refused_box_is_not_taken_by_the_next_manual_weighing()
+    {
+        QFETCH(QString, etiqueta);
+        QFETCH(QString, preparo);
+        QFETCH(QString, recusa);
+        limpaPesagens(1);
+        if (!preparo.isEmpty())
+            exec(preparo);
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open(1));
+        station.core.setModo(ModoManual);
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        op.clear();
+
+        station.operations.LerCodigoBarraAcumulado(etiqueta);
+        QVERIFY2(op.texts().join(u'|').contains(recusa), qPrintable(op.texts().join(u'|')));
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        station.view.setValue(ctl::Edit2, 75.0);
+        station.carga(75.0);
+        station.core.later().B_ConfirmaClick();
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET bloqueia_materia_prima_vencida = 0"));
+
+        db::Query pesagem(test::adminConnection(),
+                          QStringLiteral("SELECT coalesce(id_lote_entrada, 0) FROM korva_pec.pesagem_desossa "
+                                         "WHERE id_ordem_producao = 1"));
+        pesagem.exec();
+        QVERIFY2(pesagem.next(), qPrintable(op.texts().join(u'|')));
+        QCOMPARE(pesagem.value(0).toInt(), 0);
+        QVERIFY(!pesagem.next());
+        db::Query caixa(test::adminConnection(),
+                        QStringLiteral("SELECT cancelado FROM korva_pcp.lote_entrada WHERE numero_caixa = :N"));
+        QCOMPARE(caixa.bind(QStringLiteral("N"), etiqueta).scalar().toInt(), 0);
+    }
+
     void hook_pieces_read_label_by_label()
     {
         // Two traceability labels read for a hook of two pieces: each piece is recorded with its own
