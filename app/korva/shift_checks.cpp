@@ -84,6 +84,23 @@ QList<ShiftCheck> boxesConsumedOnce(const QSqlDatabase& admin, const ShiftPlan& 
                  .arg(freeButWeighed)}};
 }
 
+// The boxes the stations read as bad labels (blocked, expired) are refused at the reading: no
+// weighing of the shift may consume one afterwards.
+ShiftCheck refusedBoxesNotConsumed(const QSqlDatabase& admin, const ShiftPlan& plan)
+{
+    const int taken = Query(admin, QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa p "
+                                                  "JOIN korva_pcp.lote_entrada l ON l.id_lote_entrada = p.id_lote_entrada "
+                                                  "WHERE p.id_pesagem_desossa > :before "
+                                                  "AND l.numero_caixa IN (:blocked, :expired)"))
+                          .bind(QStringLiteral(":before"), plan.lastWeighingBefore)
+                          .bind(QStringLiteral(":blocked"), QString::fromLatin1(ShiftPlan::kBlockedBox))
+                          .bind(QStringLiteral(":expired"), QString::fromLatin1(ShiftPlan::kExpiredBox))
+                          .scalar()
+                          .toInt();
+    return {QStringLiteral("no box refused at its reading consumed"), taken == 0,
+            QStringLiteral("%1 weighings of the blocked or the expired box").arg(taken)};
+}
+
 ShiftCheck numbersUniquePerOrder(const QSqlDatabase& admin)
 {
     const int repeated = Query(admin, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM korva_pec.pesagem_desossa "
@@ -321,7 +338,7 @@ QList<ShiftCheck> checkShift(const QSqlDatabase& admin, const ShiftPlan& plan, c
                              const LabelJobs& jobs)
 {
     QList<ShiftCheck> checks{weighingsRecorded(admin, plan, report)};
-    checks << boxesConsumedOnce(admin, plan);
+    checks << boxesConsumedOnce(admin, plan) << refusedBoxesNotConsumed(admin, plan);
     checks << numbersUniquePerOrder(admin) << labelsMatchWeighings(admin, plan, report, jobs)
            << stockMovements(admin, plan) << returnsBalanced(admin, plan, report) << palletsWhole(admin, plan);
     return checks;

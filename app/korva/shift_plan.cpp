@@ -81,11 +81,30 @@ void addBoxes(const QSqlDatabase& admin, qint64 first, int count)
                      "SELECT (jsonb_populate_record(l, jsonb_build_object("
                      "'id_lote_entrada', nextval('korva_pcp.sq_lote_entrada'), "
                      "'numero_caixa', lpad((CAST(:first AS bigint) + g)::text, 8, '0'), "
+                     "'data_validade', current_date + 9, "
                      "'data_criacao', clock_timestamp()::timestamp))).* "
                      "FROM korva_pcp.lote_entrada l, generate_series(0, :count - 1) g "
                      "WHERE l.id_lote_entrada = 1"))
         .bind(QStringLiteral(":first"), first)
         .bind(QStringLiteral(":count"), count)
+        .exec();
+}
+
+// The expired box: a copy of box 1 whose validity ended yesterday, free and in stock.
+void ensureExpiredBox(const QSqlDatabase& admin)
+{
+    Query(admin, QStringLiteral(
+                     "INSERT INTO korva_pcp.lote_entrada "
+                     "SELECT (jsonb_populate_record(l, jsonb_build_object("
+                     "'id_lote_entrada', nextval('korva_pcp.sq_lote_entrada'), 'numero_caixa', CAST(:box AS text), "
+                     "'data_criacao', clock_timestamp()::timestamp))).* "
+                     "FROM korva_pcp.lote_entrada l WHERE l.id_lote_entrada = 1 "
+                     "AND NOT EXISTS (SELECT 1 FROM korva_pcp.lote_entrada e WHERE e.numero_caixa = CAST(:box AS text))"))
+        .bind(QStringLiteral(":box"), QString::fromLatin1(ShiftPlan::kExpiredBox))
+        .exec();
+    Query(admin, QStringLiteral("UPDATE korva_pcp.lote_entrada SET data_validade = current_date - 1 "
+                                "WHERE numero_caixa = :box"))
+        .bind(QStringLiteral(":box"), QString::fromLatin1(ShiftPlan::kExpiredBox))
         .exec();
 }
 
@@ -132,16 +151,19 @@ ShiftPlan ShiftPlan::prepare(const QSqlDatabase& admin, int boxCount, int pallet
     addBoxes(admin, plan.firstBox, plan.boxCount);
     if (plan.pallets > 0)
         plan.firstPallet = addPallets(admin, plan.firstBox + plan.boxCount, plan.pallets, plan.boxesPerPallet);
+    ensureExpiredBox(admin);
     ensureLabelLayout(admin);
-    Query line(admin, QStringLiteral("SELECT id_layout_etq_entrada_desossa, localiza_op_said_prod_codbarra "
+    Query line(admin, QStringLiteral("SELECT id_layout_etq_entrada_desossa, localiza_op_said_prod_codbarra, "
+                                     "bloqueia_materia_prima_vencida "
                                      "FROM korva_pcp.linha_producao WHERE id_linha_producao = :line"));
     line.bind(QStringLiteral(":line"), kLine).exec();
     if (line.next()) {
         plan.previousLineLayout = line.value(0);
         plan.lineLabels = line.value(1).toInt() == 1;
+        plan.previousExpiredBlock = line.value(2);
     }
-    Query(admin, QStringLiteral("UPDATE korva_pcp.linha_producao SET id_layout_etq_entrada_desossa = :layout "
-                                "WHERE id_linha_producao = :line"))
+    Query(admin, QStringLiteral("UPDATE korva_pcp.linha_producao SET id_layout_etq_entrada_desossa = :layout, "
+                                "bloqueia_materia_prima_vencida = 1 WHERE id_linha_producao = :line"))
         .bind(QStringLiteral(":layout"), kLabelLayout)
         .bind(QStringLiteral(":line"), kLine)
         .exec();
@@ -167,9 +189,11 @@ void ShiftPlan::restore(const QSqlDatabase& admin) const
             .exec();
         transaction.commit();
     }
-    Query(admin, QStringLiteral("UPDATE korva_pcp.linha_producao SET id_layout_etq_entrada_desossa = :layout "
+    Query(admin, QStringLiteral("UPDATE korva_pcp.linha_producao SET id_layout_etq_entrada_desossa = :layout, "
+                                "bloqueia_materia_prima_vencida = coalesce(CAST(:block AS smallint), 0) "
                                 "WHERE id_linha_producao = :line"))
         .bind(QStringLiteral(":layout"), previousLineLayout)
+        .bind(QStringLiteral(":block"), previousExpiredBlock)
         .bind(QStringLiteral(":line"), kLine)
         .exec();
 }

@@ -1,4 +1,5 @@
 #include "shift_station.h"
+#include "shift_plan.h"
 
 #include "db/connection_settings.h"
 #include "db/databases.h"
@@ -42,7 +43,8 @@ constexpr auto kConnection = "shift-station";
 // for its length, too long to be a label.
 const QStringList& badLabels()
 {
-    static const QStringList labels{QStringLiteral("99999999"), QStringLiteral("00000003"), QStringLiteral("1234567"),
+    static const QStringList labels{QStringLiteral("99999999"), QString::fromLatin1(ShiftPlan::kBlockedBox),
+                                    QString::fromLatin1(ShiftPlan::kExpiredBox), QStringLiteral("1234567"),
                                     QString(400, u'9')};
     return labels;
 }

@@ -212,6 +212,7 @@ private Q_SLOTS:
         QTest::newRow("a return not reported") << "unreported return" << QStringList{QStringLiteral("returns balanced")};
         QTest::newRow("a standing pallet with a box consumed")
             << "pallet box" << QStringList{QStringLiteral("every pallet consumed whole")};
+        QTest::newRow("the expired box weighed") << "expired box" << QStringList{QStringLiteral("no box refused")};
     }
     void the_checks_accept_exactly_what_the_stations_reported()
     {
@@ -279,6 +280,14 @@ private Q_SLOTS:
         if (change == u"pallet box") {
             // Recorded and labelled as it should be, but its pallet was not dismantled.
             print(top + 4, weigh(top + 4, 0, consume(plan.firstBox + plan.boxCount)));
+            report.weighings = 5;
+        }
+        if (change == u"expired box") {
+            // Weighed and labelled as it should be, but the box was refused at its reading.
+            const qint64 expired = count(admin, QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada "
+                                                               "WHERE numero_caixa = lpad(CAST(:before AS bigint)::text, 8, '0')"),
+                                         QByteArray(ShiftPlan::kExpiredBox).toLongLong());
+            print(top + 4, weigh(top + 4, 0, expired));
             report.weighings = 5;
         }
         if (change != u"forget reversal")
