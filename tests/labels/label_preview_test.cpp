@@ -169,6 +169,8 @@ private Q_SLOTS:
             << QByteArray("^XA^FO10,20^A0N,30,25^FDAbc^FS^XZ") << QStringList{"text FO 10,20 N font 0 30x25 \"Abc\""};
         QTest::newRow("^A0 height only: as wide as high")
             << QByteArray("^XA^FO0,0^A0N,44^FDx^FS^XZ") << QStringList{"text FO 0,0 N font 0 44x44 \"x\""};
+        QTest::newRow("a font larger than a printer takes: 32000 dots")
+            << QByteArray("^XA^FO0,0^ADN,1230112612^FDx^FS^XZ") << QStringList{"text FO 0,0 N font D 32000x17777 \"x\""};
         QTest::newRow("^A@ stored font approximated, turned R")
             << QByteArray("^XA^FO5,6^A@R,30,20,E:ARIAL.TTF^FDx^FS^XZ")
             << QStringList{"text FO 5,6 R font @ 30x20 \"x\""};

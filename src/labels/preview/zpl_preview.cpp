@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace korva::labels::preview {
 namespace {
 
@@ -63,6 +65,9 @@ std::optional<Orientation> orientationOf(char letter)
 
 bool isScalable(QChar font) { return font == u'0' || font == u'@'; }
 
+// The largest font side a printer takes, in dots.
+constexpr int kMaxFontDots = 32000;
+
 // A font's size from ^A or ^CF parameters: a missing side follows the other.
 ZplFont fontFrom(QChar name, const Params& params, int heightIndex, const ZplFont& fallback)
 {
@@ -70,9 +75,9 @@ ZplFont fontFrom(QChar name, const Params& params, int heightIndex, const ZplFon
     const bool hasHeight = params.has(heightIndex) && params.number(heightIndex, 0) > 0;
     const bool hasWidth = params.has(heightIndex + 1) && params.number(heightIndex + 1, 0) > 0;
     if (hasHeight)
-        font.height = params.number(heightIndex, font.height);
+        font.height = std::min(params.number(heightIndex, font.height), kMaxFontDots);
     if (hasWidth)
-        font.width = params.number(heightIndex + 1, font.width);
+        font.width = std::min(params.number(heightIndex + 1, font.width), kMaxFontDots);
     if (hasHeight && !hasWidth)
         font.width = isScalable(name) ? font.height : std::max(1, font.height * 5 / 9);
     if (hasWidth && !hasHeight)
