@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Object names of the station's controls, shared by the rules and the form.
@@ -97,6 +98,66 @@ KORVA_CONTROL(btnOp);              // lots of a product moved by lot
 KORVA_CONTROL(btnRetornarMateriaPrima);
 KORVA_CONTROL(B_Sair);
 
+// Captions and strips the form places around them
+KORVA_CONTROL(lblOrdem);
+KORVA_CONTROL(lblBruto);
+KORVA_CONTROL(lblTara);
+KORVA_CONTROL(lblLiquido);
+KORVA_CONTROL(lblMensagem);
+KORVA_CONTROL(lblRecipiente);
+KORVA_CONTROL(lblVaras);
+KORVA_CONTROL(lblProduto);
+KORVA_CONTROL(lblLote);
+KORVA_CONTROL(lblNumero);
+KORVA_CONTROL(lblPesoCampo);
+KORVA_CONTROL(lblQuantidade);
+KORVA_CONTROL(lblEtiqueta);
+KORVA_CONTROL(lblEndereco);
+KORVA_CONTROL(pnlTeclas);
+
 #undef KORVA_CONTROL
 
+// The captions and values of a totals panel: "<panel>Reg", "<panel>RegValor", "<panel>Rest",
+// "<panel>RestValor".
+inline QString totalPart(const QString& panel, const char* part) { return panel + QLatin1String(part); }
+
 } // namespace korva::station::ctl
+
+namespace korva::station {
+
+// What a control is on the form: which properties it has and which widget holds it.
+enum class ControlKind {
+    Edit,        // QLineEdit: text, read-only
+    NumericEdit, // TNumEdit: value, read-only
+    SpinEdit,    // QSpinBox: value, maximum
+    Combo,       // QComboBox: items, index, read-only
+    Check,       // QCheckBox: checked, caption
+    RadioGroup,  // a group box whose radio buttons are its items: index, caption
+    RadioItem,   // one radio button of a group
+    Button,      // a push or tool button: caption
+    Display,     // QLabel: caption, text
+    Panel,       // QFrame or QGroupBox: caption (the group box's title)
+    Grid,        // QTableView
+};
+
+// The events of a control that the station's rules handle.
+enum ControlEvent : unsigned {
+    NoEvent = 0,
+    OnExit = 1,   // the field is left (editing finished, Enter on the label field)
+    OnClick = 2,  // a button or check box is clicked, a mode chosen
+    OnChange = 4, // a choice is made in a combo
+};
+
+struct ControlSpec {
+    QString name;
+    ControlKind kind;
+    unsigned events = NoEvent;
+    int fixedItems = 0; // the items a radio group always has; combos are filled at run time
+};
+
+// Every control of the station's form, for the form and for the test double alike.
+const QList<ControlSpec>& controlCatalogue();
+// The control's entry; null when the form has no control of that name.
+const ControlSpec* findControl(const QString& name);
+
+} // namespace korva::station

@@ -125,13 +125,16 @@ void StationCore::cxRadioGroup1Click()
                 m_view.setVisible(ctl::b_Liga, true);
             } else {
                 m_view.setVisible(ctl::b_Liga, false);
+                m_view.setItems(ctl::cmbBalanca, m_scales.nomesBalancas());
                 m_view.setIndex(ctl::cmbBalanca, m_scales.quantidadeBalancas() > 0 ? 0 : -1);
                 m_scales.voltarPrimeiraBalanca();
                 m_state.Pesando = false;
             }
         }
-        if (mode == ModoLeitorBalanca)
+        if (mode == ModoLeitorBalanca) {
             m_view.setVisible(ctl::Panel_Etiqueta, true);
+            m_scales.abrirLeitor();
+        }
         else
             m_view.setVisible(ctl::btnOp, false);
         if (m_list.orderText("FORMA_MOVIMENTACAO") == u"L") {

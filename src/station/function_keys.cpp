@@ -60,8 +60,10 @@ bool StationCore::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         SpeedButton2Click(true);
         return true;
     case Qt::Key_F10:
-        if (only(modifiers, Qt::AltModifier))
-            m_later.estornaEtiqueta();
+        if (only(modifiers, Qt::AltModifier)) {
+            if (m_view.enabled(ctl::btnEstornoEtiqueta))
+                m_later.estornaEtiqueta();
+        }
         else if (m_view.enabled(ctl::btnUltima))
             m_later.estornaUltimaPesagem();
         return true;

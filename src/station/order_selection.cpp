@@ -133,6 +133,7 @@ void StationCore::abrirOrdens()
         .bind(QStringLiteral("CONTROLA_PRODUCAO_TERMINAL"), m_list.parametro("CONTROLA_PRODUCAO_TERMINAL"))
         .bind(QStringLiteral("NOME_TERMINAL"), m_list.nomeTerminal());
     m_ordens = fetchRows(query);
+    m_view.setItems(ctl::cmbOrdemProducao, columnTexts(m_ordens, QStringLiteral("DESCRICAO_OP")));
 }
 
 void StationCore::cmbOrdemProducaoClick(double idOrdemProducao)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlRecord>
+#include <QStringList>
 
 namespace korva::station {
 
@@ -27,6 +28,15 @@ inline Row fetchRow(db::Query& query)
 {
     const QList<Row> rows = fetchRows(query);
     return rows.isEmpty() ? Row() : rows.first();
+}
+
+// One column of the rows as text: the items of a choice over them.
+inline QStringList columnTexts(const QList<Row>& rows, const QString& column)
+{
+    QStringList texts;
+    for (const Row& row : rows)
+        texts << row.value(column).toString();
+    return texts;
 }
 
 } // namespace korva::station

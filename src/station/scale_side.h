@@ -3,6 +3,7 @@
 #include "devices/parametrizacao_periferico.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace korva::station {
 
@@ -16,6 +17,8 @@ public:
     // delimiters, the reader port (unless the workstation has no serial port), the channel list.
     virtual void abrir() = 0;
     virtual int quantidadeBalancas() const = 0;
+    // The scale list's descriptions, the items of the scale choice.
+    virtual QStringList nomesBalancas() const { return QStringList(quantidadeBalancas(), QString()); }
     virtual const devices::TParametrizacaoPeriferico& parametros() const = 0;
     // The operator (or the mode switch) chose the scale of the current item.
     virtual void cmbBalancaClick(int row) = 0;

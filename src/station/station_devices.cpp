@@ -59,6 +59,14 @@ void StationDevices::abrir()
 
 int StationDevices::quantidadeBalancas() const { return int(m_scales->qryBalanca().size()); }
 
+QStringList StationDevices::nomesBalancas() const
+{
+    QStringList nomes;
+    for (const auto& row : m_scales->qryBalanca())
+        nomes << row.DESCRICAO_BALANCA;
+    return nomes;
+}
+
 const devices::TParametrizacaoPeriferico& StationDevices::parametros() const
 {
     return m_scales->parametroPeriferico();

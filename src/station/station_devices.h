@@ -30,6 +30,7 @@ public:
 
     void abrir() override;
     int quantidadeBalancas() const override;
+    QStringList nomesBalancas() const override;
     const devices::TParametrizacaoPeriferico& parametros() const override;
     void cmbBalancaClick(int row) override;
     void voltarPrimeiraBalanca() override;

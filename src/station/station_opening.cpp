@@ -160,6 +160,7 @@ void StationCore::FormShow()
     }
 
     m_scales.abrir();
+    m_view.setItems(ctl::cmbBalanca, m_scales.nomesBalancas());
     m_view.setIndex(ctl::cmbBalanca, m_scales.quantidadeBalancas() > 0 ? 0 : -1);
     AtualizaComboBalanca();
 
@@ -173,6 +174,7 @@ void StationCore::FormShow()
                                        " WHERE CODIGO_ALMOXARIFADO = CAST(:CODIGO_ALMOXARIFADO AS numeric) ORDER BY BUSCA"));
         enderecos.bind(QStringLiteral("CODIGO_ALMOXARIFADO"), m_list.lineValue("CODIGO_ALMOXARIFADO_PRODUCAO"));
         m_enderecamento = fetchRows(enderecos);
+        m_view.setItems(ctl::cmbEnderecamento, columnTexts(m_enderecamento, QStringLiteral("DESCRICAO")));
     }
     readFuncionario();
 
@@ -231,6 +233,9 @@ void StationCore::FormShow()
                                            "  FROM KORVA_PEC.TIPIFICACAO_GADO ORDER BY ID_TIPIFICACAO_GADO"));
     m_qualidades = rowsOf(QStringLiteral("SELECT /*PRG #5107*/ ID_QUALIDADE_CARCACA, DESCRICAO\n"
                                          "  FROM KORVA_PEC.QUALIDADE_CARCACA ORDER BY ID_QUALIDADE_CARCACA"));
+    m_view.setItems(ctl::cmbEspecie, columnTexts(m_especies, QStringLiteral("DESCRICAO")));
+    m_view.setItems(ctl::cmbTipificacao, columnTexts(m_tipificacoes, QStringLiteral("DESCRICAO")));
+    m_view.setItems(ctl::cmbQualidade, columnTexts(m_qualidades, QStringLiteral("DESCRICAO")));
     m_view.setIndex(ctl::cmbEspecie, m_especies.isEmpty() ? -1 : 0);
     m_view.setIndex(ctl::cmbTipificacao, m_tipificacoes.isEmpty() ? -1 : 0);
     m_view.setIndex(ctl::cmbQualidade, m_qualidades.isEmpty() ? -1 : 0);

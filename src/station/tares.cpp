@@ -131,6 +131,7 @@ void StationCore::habilitaPaineisTara(const QString& vCodigoProduto)
     Query recipientes(QStringLiteral("select /*PRG #5107*/ r.codigo, r.descricao, r.peso, r.id_recipiente_industrial\n"
                                      "  from korva_pcp.recipiente_industrial r order by r.codigo"));
     m_recipientes = fetchRows(recipientes);
+    m_view.setItems(ctl::cmbRecipienteIndustrial, columnTexts(m_recipientes, QStringLiteral("DESCRICAO")));
     if (m_view.index(ctl::cmbRecipienteIndustrial) < 0 || m_view.index(ctl::cmbRecipienteIndustrial) >= m_recipientes.size())
         m_view.setIndex(ctl::cmbRecipienteIndustrial, m_recipientes.isEmpty() ? -1 : 0);
     m_state.vtaraVara = produto.value(QStringLiteral("TARA_VARA")).toDouble();

@@ -463,8 +463,11 @@ void TF_PesagemDesossaDetalhe::buildGridAndTotals(QGridLayout* layout)
         layout->addWidget(box, 1, i);
         layout->setColumnStretch(i, 1);
     }
-    auto* qtd = named(new QFrame(area), ctl::pnlQtdProduto);
+    // The product's quantities: in the product panel's strip, never loose over the form's corner.
+    auto* produto = findChild<QGroupBox*>(ctl::pnlTotalProduto);
+    auto* qtd = named(new QFrame(produto), ctl::pnlQtdProduto);
     qtd->setVisible(false);
+    produto->layout()->addWidget(qtd);
 }
 
 void TF_PesagemDesossaDetalhe::buildKeys()
@@ -523,7 +526,7 @@ void TF_PesagemDesossaDetalhe::retranslateUi()
     caption(QStringLiteral("lblTara"), tr("Tara"));
     caption(QStringLiteral("lblLiquido"), tr("Líquido"));
     caption(ctl::lblPesoConfirmado, tr("Peso Confirmado!"));
-    caption(ctl::lblAguardandoPesagem, tr("Aguardando Pesagem"));
+    caption(ctl::lblAguardandoPesagem, tr("Aguardando Pesagem ..."));
     caption(ctl::pnlTara, tr("Tara"));
     caption(ctl::lblTaraCarretilha, tr("Tara Carretilha"));
     caption(ctl::cbGancheira, tr("Gancheira"));
@@ -561,6 +564,8 @@ void TF_PesagemDesossaDetalhe::retranslateUi()
     caption(ctl::SpeedButton4, tr("F8-&Gancheira"));
     caption(ctl::SpeedButton2, tr("F9-&Tara"));
     caption(ctl::btnUltima, tr("F10-&Ultima"));
+    findChild<QWidget*>(ctl::btnUltima)->setToolTip(tr("Estorna última Pesagem"));
+    findChild<QWidget*>(ctl::btnEstornoEtiqueta)->setToolTip(tr("Estornar Etiqueta Lida"));
     caption(ctl::btnEstornoEtiqueta, tr("Alt+F10-Et&iq."));
     caption(ctl::btnLote, tr("F11-&Lote"));
     caption(ctl::b_parar, tr("Alt+F12-Parar"));
@@ -644,6 +649,7 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
     exit(ctl::Edit2, [&core] { core.Edit2Exit(); });
     exit(ctl::nEdtQtdManual, [&core] { core.nEdtQtdManualExit(); });
     exit(ctl::Edit4, [&core] { core.Edit4Exit(); });
+    exit(ctl::Edit3, [this] { m_later->validaProduto(); });
     if (auto* codigo = findChild<QLineEdit*>(ctl::Edit6))
         services::connectGuarded(codigo, &QLineEdit::returnPressed, this, guarded(this, [this, codigo] {
                     if (m_operations) {
@@ -727,42 +733,10 @@ void TF_PesagemDesossaDetalhe::FormShow()
     setWindowState(windowState() | Qt::WindowMaximized);
     m_timer1->stop();
     m_core->FormShow();
-    fillChoices();
     m_model->setHeaderData(8, Qt::Horizontal, tr(m_core->ultimaColunaGrid().toUtf8().constData()));
     m_opened = true;
     m_status->start();
     updateDeviceStatus();
-}
-
-void TF_PesagemDesossaDetalhe::fillChoices()
-{
-    StationCore& core = *m_core;
-    auto fill = [this](const QString& name, const QList<Row>& rows, const QString& text, const QString& key) {
-        auto* combo = findChild<QComboBox*>(name);
-        const int index = combo->currentIndex();
-        const QSignalBlocker block(combo);
-        combo->clear();
-        for (const Row& row : rows)
-            combo->addItem(row.value(text).toString(), row.value(key));
-        combo->setCurrentIndex(index >= 0 && index < rows.size() ? index : (rows.isEmpty() ? -1 : 0));
-    };
-    const int ordem = m_view->index(ctl::cmbOrdemProducao);
-    fill(ctl::cmbOrdemProducao, core.ordens(), QStringLiteral("DESCRICAO_OP"), QStringLiteral("ID_ORDEM_PRODUCAO"));
-    for (int i = 0; i < core.ordens().size(); ++i)
-        if (core.ordens()[i].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble() == m_list.idOrdemProducao())
-            m_view->setIndex(ctl::cmbOrdemProducao, i);
-    Q_UNUSED(ordem)
-    fill(ctl::cmbEspecie, core.especies(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_ESPECIE_GADO"));
-    fill(ctl::cmbTipificacao, core.tipificacoes(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_TIPIFICACAO_GADO"));
-    fill(ctl::cmbQualidade, core.qualidades(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_QUALIDADE_CARCACA"));
-    fill(ctl::cmbEnderecamento, core.enderecamentos(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
-    fill(ctl::cmbRecipienteIndustrial, core.recipientes(), QStringLiteral("DESCRICAO"), QStringLiteral("ID_RECIPIENTE_INDUSTRIAL"));
-    auto* balancas = findChild<QComboBox*>(ctl::cmbBalanca);
-    const QSignalBlocker block(balancas);
-    balancas->clear();
-    for (const auto& row : m_devices->scales().qryBalanca())
-        balancas->addItem(row.DESCRICAO_BALANCA, row.ID_PARAMETRO_BALANCA_ITEM);
-    balancas->setCurrentIndex(m_devices->scales().currentRow());
 }
 
 void TF_PesagemDesossaDetalhe::fillGrid()
@@ -785,19 +759,24 @@ void TF_PesagemDesossaDetalhe::fillNextGridPage()
 void TF_PesagemDesossaDetalhe::fillTotals()
 {
     const Totals& t = m_core->totais();
-    auto show = [this](const QString& panel, double qtde, double peso, const QString& unidade, double qtdeRest,
-                       double pesoRest) {
-        const QString q = QStringLiteral("%1").arg(qRound(qtde), 4, 10, QLatin1Char('0'));
-        const QString qr = QStringLiteral("%1").arg(qRound(qtdeRest), 4, 10, QLatin1Char('0'));
-        m_view->setCaption(panel + QStringLiteral("RegValor"),
-                           QStringLiteral("%1 %2   %3 KG").arg(q, unidade, formatted(peso, 2)));
-        m_view->setCaption(panel + QStringLiteral("RestValor"),
-                           QStringLiteral("%1 %2   %3 KG").arg(qr, unidade, formatted(pesoRest, 2)));
+    // Quantities count pieces; weights are in kilograms, an industrial order's product in its own
+    // unit, whose quantities are not shown.
+    auto texto = [](double qtde, double peso, const QString& unidadePeso, bool comQuantidade) {
+        const QString valor = formatted(peso, 2) + u' ' + unidadePeso;
+        if (!comQuantidade)
+            return valor;
+        return QStringLiteral("%1 PC   %2").arg(qRound(qtde), 4, 10, QLatin1Char('0')).arg(valor);
     };
-    show(ctl::pnlTotalDia, t.QTDE_REG_DIA, t.PESO_REG_DIA, QStringLiteral("PC"), t.QTDE_REST_DIA, t.PESO_REST_DIA);
-    show(ctl::pnlTotalOP, t.QTDE_REG_OP, t.PESO_REG_OP, QStringLiteral("PC"), t.QTDE_REST_OP, t.PESO_REST_OP);
-    show(ctl::pnlTotalProduto, t.QTDE_REG_PRODUTO, t.PESO_REG_PRODUTO, m_core->unidadeProduto(), t.QTDE_REST_PRODUTO,
-         t.PESO_REST_PRODUTO);
+    auto show = [this, &texto](const QString& panel, double qtde, double peso, double qtdeRest, double pesoRest,
+                               const QString& unidadePeso, bool comQuantidade) {
+        m_view->setCaption(ctl::totalPart(panel, "RegValor"), texto(qtde, peso, unidadePeso, comQuantidade));
+        m_view->setCaption(ctl::totalPart(panel, "RestValor"), texto(qtdeRest, pesoRest, unidadePeso, comQuantidade));
+    };
+    const QString kg = QStringLiteral("KG");
+    show(ctl::pnlTotalDia, t.QTDE_REG_DIA, t.PESO_REG_DIA, t.QTDE_REST_DIA, t.PESO_REST_DIA, kg, true);
+    show(ctl::pnlTotalOP, t.QTDE_REG_OP, t.PESO_REG_OP, t.QTDE_REST_OP, t.PESO_REST_OP, kg, true);
+    show(ctl::pnlTotalProduto, t.QTDE_REG_PRODUTO, t.PESO_REG_PRODUTO, t.QTDE_REST_PRODUTO, t.PESO_REST_PRODUTO,
+         m_core->unidadeProduto(), m_view->visible(ctl::pnlQtdProduto));
 }
 
 void TF_PesagemDesossaDetalhe::updateDeviceStatus()

@@ -64,7 +64,6 @@ private:
     void connectHandlers();
     void attachOperations();
     void mostrarMensagemPesagem(const QString& texto, int fonte);
-    void fillChoices();
     void fillGrid();
     void fillNextGridPage();
     void fillTotals();

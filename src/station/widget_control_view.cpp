@@ -217,6 +217,26 @@ QVariant WidgetControlView::get(const QString& control, Prop prop) const
     return {};
 }
 
+void WidgetControlView::setItems(const QString& control, const QStringList& items)
+{
+    auto* combo = qobject_cast<QComboBox*>(widget(control));
+    if (!combo)
+        return;
+    const int index = combo->currentIndex();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(index >= 0 && index < items.size() ? index : (items.isEmpty() ? -1 : 0));
+}
+
+int WidgetControlView::itemCount(const QString& control) const
+{
+    if (auto* group = m_radioGroups.value(control))
+        return int(group->buttons().size());
+    auto* combo = qobject_cast<QComboBox*>(widget(control));
+    return combo ? combo->count() : 0;
+}
+
 void WidgetControlView::focus(const QString& control)
 {
     if (QWidget* w = widget(control); w && w->isEnabled())

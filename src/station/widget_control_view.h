@@ -21,6 +21,8 @@ public:
     void set(const QString& control, Prop prop, const QVariant& value) override;
     QVariant get(const QString& control, Prop prop) const override;
     void focus(const QString& control) override;
+    void setItems(const QString& control, const QStringList& items) override;
+    int itemCount(const QString& control) const override;
     bool canFocus(const QString& control) const override;
 
 private:

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QtTest>
 
 namespace korva::test {
 
@@ -50,6 +51,14 @@ private:
     QString m_operatorConnection;
 };
 
+// Fails the running test when the rules asked of the controls what the form would refuse.
+inline void failOnViolations(const station::ControlRecorder& view)
+{
+    if (!view.violations().isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("the form refuses: ") + view.violations().join(QStringLiteral("; "))),
+                     __FILE__, __LINE__);
+}
+
 // Records what the station asked of the operations that later work fills.
 class RecordingLaterParts : public station::LaterParts {
 public:
@@ -79,6 +88,7 @@ struct StationFixture {
         scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
         list.open();
     }
+    ~StationFixture() { failOnViolations(view); }
 
     // Chooses the line and the order of the day (offset from today) without opening the station.
     bool choose(int idLinha, double idOrdem, int dias = 0)
@@ -121,6 +131,7 @@ struct OperationsStation {
         operations.attach(core);
         operations.confirm().esperar = [](int) {};
     }
+    ~OperationsStation() { failOnViolations(view); }
 
     // Opens the station on order `idOrdem` of line `idLinha` today, in entry mode `modo`.
     bool open(double idOrdem, int modo, int idLinha = 1)
