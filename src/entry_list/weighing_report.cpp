@@ -4,6 +4,7 @@
 #include "platform/formats.h"
 
 #include <QLocale>
+#include <numeric>
 
 namespace korva::entry_list {
 
@@ -24,8 +25,10 @@ const QString kFrom = QStringLiteral(R"(
    AND ORDP.CODIGO_EMPRESA = :CODIGO_EMPRESA
    AND ORDP.DATA = CAST(:DATA_DESOSSA AS date))");
 
+// Broken by quality, the weighings without one have a quality of their own (null), listed apart
+// from every other.
 const QString kQualidade = QStringLiteral(
-    "CASE WHEN CAST(:QUEBRA_QUALIDADE AS integer) = 1 THEN QUAL.ID_QUALIDADE_CARCACA ELSE 0 END");
+    "CASE WHEN CAST(:QUEBRA_QUALIDADE AS integer) = 1 THEN PESD.ID_QUALIDADE_CARCACA ELSE 0 END");
 const QString kDescricaoQualidade = QStringLiteral(
     "CASE WHEN CAST(:QUEBRA_QUALIDADE AS integer) = 1 THEN QUAL.DESCRICAO ELSE '' END");
 const QString kOrderColumns = QStringLiteral(
@@ -33,10 +36,11 @@ const QString kOrderColumns = QStringLiteral(
     "ORDP.NUMERO_CERTIFICADO, P.CODIGO_PRODUTO, P.DESCRICAO AS DESCRICAO_PRODUTO, PROC.DESCRICAO AS DESCRICAO_PROCEDENCIA, "
     "ESP.DESCRICAO AS DESCRICAO_ESPECIE_GADO, PESD.ID_ESPECIE_GADO, PESD.SEQUENCIAL_PRODUTO");
 
+// One row per species, product and quality: the weighings' tares are left out of the selection,
+// since two tares of one product would make two rows each listing all its weights.
 const QString kRelatorioSql = QStringLiteral("SELECT /*PRG# 5108*/ DISTINCT ") + kOrderColumns + QStringLiteral(", ")
                               + kQualidade + QStringLiteral(" AS ID_QUALIDADE_CARCACA, ") + kDescricaoQualidade
-                              + QStringLiteral(" AS DESCRICAO_QUALIDADE_CARCACA, PESD.TARA_GANCHEIRA, PESD.TARA_CARRETILHA, "
-                                               "CAST(:DATA_DESOSSA AS date) AS DATA")
+                              + QStringLiteral(" AS DESCRICAO_QUALIDADE_CARCACA, CAST(:DATA_DESOSSA AS date) AS DATA")
                               + kFrom + QStringLiteral("\n ORDER BY DESCRICAO_ESPECIE_GADO, CODIGO_PRODUTO, ID_QUALIDADE_CARCACA");
 
 const QString kSinteticoSql = QStringLiteral("SELECT /*PRG# 5108*/ ") + kOrderColumns + QStringLiteral(", ") + kQualidade
@@ -45,6 +49,30 @@ const QString kSinteticoSql = QStringLiteral("SELECT /*PRG# 5108*/ ") + kOrderCo
                                                "COUNT(PESD.PESO) AS TOTAL_PECAS, SUM(PESD.PESO) AS TOTAL_PESO")
                               + kFrom
                               + QStringLiteral("\n GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14\n ORDER BY DESCRICAO_ESPECIE_GADO, CODIGO_PRODUTO, ID_QUALIDADE_CARCACA");
+
+// The weights of one detail line: of the row's quality (none included) when breaking by quality,
+// of every quality otherwise.
+const QString kPesoSql = QStringLiteral(R"(SELECT /*PRG# 5108*/ PESD.PESO FROM KORVA_PEC.PESAGEM_DESOSSA PESD
+ WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO
+   AND (CAST(:QUEBRA_QUALIDADE AS integer) = 0
+        OR PESD.ID_QUALIDADE_CARCACA IS NOT DISTINCT FROM CAST(:QUALIDADE AS numeric))
+   AND PESD.ID_ESPECIE_GADO IS NOT DISTINCT FROM CAST(:ESPECIE AS numeric)
+   AND PESD.SEQUENCIAL_PRODUTO = :SEQ_PRODUTO
+ ORDER BY PESD.NUMERO, PESD.ID_PESAGEM_DESOSSA)");
+
+const QString kSomaProdutoSql = QStringLiteral(R"(SELECT /*PRG# 5108*/ SUM(PESD.PESO) AS PESO, COUNT(*) AS QUANTIDADE,
+       ROUND(SUM(COALESCE(PESD.TARA_GANCHEIRA, 0) + COALESCE(PESD.TARA_CARRETILHA, 0) + COALESCE(PESD.TARA_BALANCIM, 0)) / COUNT(*), 3) AS TARA_MEDIA
+  FROM KORVA_PEC.PESAGEM_DESOSSA PESD
+ WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO
+   AND PESD.ID_ESPECIE_GADO IS NOT DISTINCT FROM CAST(:ESPECIE AS numeric)
+   AND PESD.SEQUENCIAL_PRODUTO = :SEQ_PRODUTO)");
+
+const QString kSomaEspecieSql = QStringLiteral(R"(SELECT /*PRG# 5108*/ SUM(PESD.PESO), COUNT(*) FROM KORVA_PEC.PESAGEM_DESOSSA PESD
+ WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO
+   AND PESD.ID_ESPECIE_GADO IS NOT DISTINCT FROM CAST(:ESPECIE AS numeric))");
+
+const QString kSomaTotalSql = QStringLiteral("SELECT /*PRG# 5108*/ SUM(PESD.PESO), COUNT(*) FROM KORVA_PEC.PESAGEM_DESOSSA PESD "
+                                             "WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO");
 
 QString number(double value, int decimals)
 {
@@ -81,19 +109,59 @@ bool WeighingReport::open(Layout layout, const WeighingReportParameters& paramet
 
 QList<double> WeighingReport::pesos(const Row& row) const
 {
-    Query query(QStringLiteral(R"(SELECT /*PRG# 5108*/ PESD.PESO FROM KORVA_PEC.PESAGEM_DESOSSA PESD
- WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO
-   AND (COALESCE(PESD.ID_QUALIDADE_CARCACA, 0) = CAST(:QUALIDADE AS numeric) OR CAST(:QUALIDADE AS numeric) = 0)
-   AND PESD.ID_ESPECIE_GADO = :ESPECIE AND PESD.SEQUENCIAL_PRODUTO = :SEQ_PRODUTO
- ORDER BY PESD.NUMERO, PESD.ID_PESAGEM_DESOSSA)"));
+    Query query(kPesoSql);
     query.bind(QStringLiteral("ORDEM_PRODUCAO"), row.value(QStringLiteral("ID_ORDEM_PRODUCAO")))
-        .bind(QStringLiteral("QUALIDADE"), row.value(QStringLiteral("ID_QUALIDADE_CARCACA")).toDouble())
+        .bind(QStringLiteral("QUEBRA_QUALIDADE"), m_parameters.quebraQualidade ? 1 : 0)
+        .bind(QStringLiteral("QUALIDADE"), row.value(QStringLiteral("ID_QUALIDADE_CARCACA")))
         .bind(QStringLiteral("ESPECIE"), row.value(QStringLiteral("ID_ESPECIE_GADO")))
         .bind(QStringLiteral("SEQ_PRODUTO"), row.value(QStringLiteral("SEQUENCIAL_PRODUTO")));
     QList<double> list;
     while (query.next())
         list.append(query.value(0).toDouble());
     return list;
+}
+
+double WeighingReport::AnalyticLine::subTotalPeso() const
+{
+    return std::accumulate(pesos.cbegin(), pesos.cend(), 0.0);
+}
+
+QList<WeighingReport::AnalyticLine> WeighingReport::analyticLines() const
+{
+    QList<AnalyticLine> lines;
+    if (m_layout != Layout::Analitico)
+        return lines;
+    for (const Row& row : m_rows)
+        lines.append({row, pesos(row)});
+    return lines;
+}
+
+WeighingReport::Totals WeighingReport::somaProduto(const Row& row, double* taraMedia) const
+{
+    Query soma(kSomaProdutoSql);
+    soma.bind(QStringLiteral("ORDEM_PRODUCAO"), m_parameters.ordemProducao)
+        .bind(QStringLiteral("ESPECIE"), row.value(QStringLiteral("ID_ESPECIE_GADO")))
+        .bind(QStringLiteral("SEQ_PRODUTO"), row.value(QStringLiteral("SEQUENCIAL_PRODUTO")));
+    soma.next();
+    *taraMedia = soma.value(2).toDouble();
+    return {soma.value(1).toDouble(), soma.value(0).toDouble()};
+}
+
+WeighingReport::Totals WeighingReport::somaEspecie(const Row& row) const
+{
+    Query soma(kSomaEspecieSql);
+    soma.bind(QStringLiteral("ORDEM_PRODUCAO"), m_parameters.ordemProducao)
+        .bind(QStringLiteral("ESPECIE"), row.value(QStringLiteral("ID_ESPECIE_GADO")));
+    soma.next();
+    return {soma.value(1).toDouble(), soma.value(0).toDouble()};
+}
+
+WeighingReport::Totals WeighingReport::totalGeral() const
+{
+    Query total(kSomaTotalSql);
+    total.bind(QStringLiteral("ORDEM_PRODUCAO"), m_parameters.ordemProducao);
+    total.next();
+    return {total.value(1).toDouble(), total.value(0).toDouble()};
 }
 
 ReportDocument WeighingReport::document(const QImage& logo, const QDateTime& printedAt) const
@@ -129,14 +197,14 @@ ReportDocument WeighingReport::document(const QImage& logo, const QDateTime& pri
 ReportDocument WeighingReport::analytic(ReportDocument report) const
 {
     const qreal width = report.contentWidthMm();
-    const double ordem = m_parameters.ordemProducao;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const Row& row = m_rows[i];
-        const Row previous = m_rows.value(i - 1);
-        const Row next = m_rows.value(i + 1);
-        const auto differs = [](const Row& a, const Row& b, const char* column) {
-            return a.value(QString::fromLatin1(column)) != b.value(QString::fromLatin1(column));
-        };
+    const QList<AnalyticLine> lines = analyticLines();
+    const auto differs = [](const Row& a, const Row& b, const char* column) {
+        return a.value(QString::fromLatin1(column)) != b.value(QString::fromLatin1(column));
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const Row& row = lines[i].row;
+        const Row previous = i > 0 ? lines[i - 1].row : Row();
+        const Row next = i + 1 < lines.size() ? lines[i + 1].row : Row();
         const bool newSpecies = i == 0 || differs(row, previous, "ID_ESPECIE_GADO");
         const bool newProduct = newSpecies || differs(row, previous, "SEQUENCIAL_PRODUTO");
         if (newSpecies)
@@ -144,13 +212,9 @@ ReportDocument WeighingReport::analytic(ReportDocument report) const
         if (newProduct)
             report.addBand(ReportBand(6).text(QRectF(5, 0, width - 5, 6), QStringLiteral("Produto: ") + text(row, "CODIGO_PRODUTO")
                                                                                + QStringLiteral(" - ") + text(row, "DESCRICAO_PRODUTO"), font(9, true)));
-        const QList<double> weights = pesos(row);
         QString line;
-        double subtotal = 0;
-        for (const double weight : weights) {
+        for (const double weight : lines[i].pesos)
             line += u' ' + number(weight, 3) + QStringLiteral(" -");
-            subtotal += weight;
-        }
         ReportBand detail;
         if (m_parameters.quebraQualidade)
             detail.text(QRectF(10, 0, width - 10, 5), QStringLiteral("Qualidade: ") + text(row, "DESCRICAO_QUALIDADE_CARCACA"), font(8));
@@ -158,38 +222,28 @@ ReportDocument WeighingReport::analytic(ReportDocument report) const
         report.addBand(detail);
         if (m_parameters.quebraQualidade)
             report.addBand(ReportBand(5).text(QRectF(10, 0, width - 10, 5),
-                                              QStringLiteral("Subtotal   %1 Peças   %2 Kg").arg(number(weights.size(), 2), number(subtotal, 3)),
+                                              QStringLiteral("Subtotal   %1 Peças   %2 Kg")
+                                                  .arg(number(lines[i].pesos.size(), 2), number(lines[i].subTotalPeso(), 3)),
                                               font(8, true), Qt::AlignRight | Qt::AlignVCenter));
-        const bool endProduct = i + 1 == m_rows.size() || differs(row, next, "SEQUENCIAL_PRODUTO") || differs(row, next, "ID_ESPECIE_GADO");
-        if (endProduct) {
-            Query soma(QStringLiteral(R"(SELECT /*PRG# 5108*/ SUM(PESD.PESO) AS PESO, COUNT(*) AS QUANTIDADE,
-       ROUND(SUM(COALESCE(PESD.TARA_GANCHEIRA, 0) + COALESCE(PESD.TARA_CARRETILHA, 0) + COALESCE(PESD.TARA_BALANCIM, 0)) / COUNT(*), 3) AS TARA_MEDIA
-  FROM KORVA_PEC.PESAGEM_DESOSSA PESD
- WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO AND PESD.ID_ESPECIE_GADO = :ESPECIE AND PESD.SEQUENCIAL_PRODUTO = :SEQ_PRODUTO)"));
-            soma.bind(QStringLiteral("ORDEM_PRODUCAO"), ordem).bind(QStringLiteral("ESPECIE"), row.value(QStringLiteral("ID_ESPECIE_GADO")))
-                .bind(QStringLiteral("SEQ_PRODUTO"), row.value(QStringLiteral("SEQUENCIAL_PRODUTO")));
-            soma.next();
+        const bool endSpecies = i + 1 == lines.size() || differs(row, next, "ID_ESPECIE_GADO");
+        if (endSpecies || differs(row, next, "SEQUENCIAL_PRODUTO")) {
+            double taraMedia = 0;
+            const Totals produto = somaProduto(row, &taraMedia);
             report.addBand(ReportBand(6).text(QRectF(5, 0, width - 5, 6),
                 QStringLiteral("Total do Produto:    %1 Peças    %2 Kg    Tara Média %3 Kg")
-                    .arg(number(soma.value(1).toDouble(), 2), number(soma.value(0).toDouble(), 2), number(soma.value(2).toDouble(), 3)),
+                    .arg(number(produto.pecas, 2), number(produto.peso, 2), number(taraMedia, 3)),
                 font(8, true), Qt::AlignRight | Qt::AlignVCenter));
         }
-        if (i + 1 == m_rows.size() || differs(row, next, "ID_ESPECIE_GADO")) {
-            Query soma(QStringLiteral("SELECT /*PRG# 5108*/ SUM(PESD.PESO), COUNT(*) FROM KORVA_PEC.PESAGEM_DESOSSA PESD "
-                                      "WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO AND PESD.ID_ESPECIE_GADO = :ESPECIE"));
-            soma.bind(QStringLiteral("ORDEM_PRODUCAO"), ordem).bind(QStringLiteral("ESPECIE"), row.value(QStringLiteral("ID_ESPECIE_GADO")));
-            soma.next();
+        if (endSpecies) {
+            const Totals especie = somaEspecie(row);
             report.addBand(ReportBand(7).text(QRectF(0, 1, width, 6),
-                QStringLiteral("Total da Espécie:    %1 Peças    %2 Kg").arg(number(soma.value(1).toDouble(), 2), number(soma.value(0).toDouble(), 2)),
+                QStringLiteral("Total da Espécie:    %1 Peças    %2 Kg").arg(number(especie.pecas, 2), number(especie.peso, 2)),
                 font(9, true), Qt::AlignRight | Qt::AlignVCenter));
         }
     }
-    Query total(QStringLiteral("SELECT /*PRG# 5108*/ SUM(PESD.PESO), COUNT(*) FROM KORVA_PEC.PESAGEM_DESOSSA PESD "
-                               "WHERE PESD.ID_ORDEM_PRODUCAO = :ORDEM_PRODUCAO"));
-    total.bind(QStringLiteral("ORDEM_PRODUCAO"), ordem);
-    total.next();
+    const Totals total = totalGeral();
     report.addBand(ReportBand(9).rule(1, 0, width).text(QRectF(0, 2, width, 6),
-        QStringLiteral("Total Geral    %1 Peças    %2 Kg").arg(number(total.value(1).toDouble(), 2), number(total.value(0).toDouble(), 3)),
+        QStringLiteral("Total Geral    %1 Peças    %2 Kg").arg(number(total.pecas, 2), number(total.peso, 3)),
         font(10, true), Qt::AlignRight | Qt::AlignVCenter));
     return report;
 }
