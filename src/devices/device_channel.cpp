@@ -137,6 +137,12 @@ void TcpChannel::close()
     m_socket.abort();
 }
 
+bool TcpChannel::isConnecting() const
+{
+    return m_socket.state() == QAbstractSocket::HostLookupState
+           || m_socket.state() == QAbstractSocket::ConnectingState;
+}
+
 qint64 TcpChannel::write(const QByteArray& bytes)
 {
     return isActive() ? m_socket.write(bytes) : -1;

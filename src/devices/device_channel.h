@@ -86,6 +86,9 @@ public:
     void open();
     void close();
     bool isActive() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // Whether a connection attempt is still under way (looking the host up or connecting).
+    bool isConnecting() const;
+    QString errorString() const { return m_socket.errorString(); }
     qint64 write(const QByteArray& bytes);
 
 Q_SIGNALS:

@@ -103,6 +103,27 @@ bool abrirSerialBalanca(SerialChannel& porta, const TParametrizacaoPeriferico& p
     return true;
 }
 
+void advertirAberturaTcp(const TParametrizacaoPeriferico& p, const QString& erro)
+{
+    advertir(QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
+                 .arg(p.balancaIP)
+                 .arg(p.balancaIpPorta)
+                 .arg(erro));
+}
+
+// Handles events until the socket's connection attempt is over or the time is up.
+void esperarTentativaDeConexao(const TcpChannel& socket, int ms)
+{
+    QDeadlineTimer prazo(ms);
+    while (socket.isConnecting() && !prazo.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(prazo.remainingTime()));
+        QThread::msleep(std::min<qint64>(5, std::max<qint64>(prazo.remainingTime(), 0)));
+    }
+}
+
+// A refused or unresolvable address ends the attempt at once and is reported here with the
+// socket's error; an attempt still under way when the wait ends is left to
+// VerificarConexaoBalanca.
 bool abrirTcpBalanca(TcpChannel& socket, const TParametrizacaoPeriferico& p)
 {
     socket.close();
@@ -110,13 +131,13 @@ bool abrirTcpBalanca(TcpChannel& socket, const TParametrizacaoPeriferico& p)
     socket.setHost(p.balancaIP);
     socket.setPort(quint16(p.balancaIpPorta));
     if (p.balancaIP.trimmed().isEmpty() || p.balancaIpPorta <= 0 || p.balancaIpPorta > 65535) {
-        advertir(QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
-                     .arg(p.balancaIP)
-                     .arg(p.balancaIpPorta)
-                     .arg(QStringLiteral("Endereço ou porta da balança não informados.")));
+        advertirAberturaTcp(p, QStringLiteral("Endereço ou porta da balança não informados."));
         return false;
     }
     socket.open();
+    esperarTentativaDeConexao(socket, 2 * kEsperaConexaoMs);
+    if (!socket.isActive() && !socket.isConnecting())
+        advertirAberturaTcp(p, socket.errorString());
     return false;
 }
 

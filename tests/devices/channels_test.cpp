@@ -379,9 +379,17 @@ private Q_SLOTS:
         p.balancaIpPorta = closedPort;
         AbrirPortaBalanca(socket, p);
         QVERIFY(!VerificarConexaoBalanca(socket));
+        // First the opening with the socket's own error, then the check of the connection.
+        const QString endereco = QStringLiteral("127.0.0.1:%1").arg(closedPort);
         QCOMPARE(operador.texts(),
-                 QStringList{kIndisponivel.arg(QStringLiteral("127.0.0.1:%1").arg(closedPort))});
-        QVERIFY(!socket.lastError().isEmpty());
+                 (QStringList{QStringLiteral("Não foi possível abrir a porta de comunicação \"%1\r%2")
+                                  .arg(endereco, socket.errorString()),
+                              kIndisponivel.arg(endereco)}));
+        QVERIFY(!socket.errorString().isEmpty());
+        for (const auto& message : operador.messages()) {
+            QCOMPARE(message.kind, korva::platform::MessageKind::Warning);
+            QCOMPARE(message.title, QStringLiteral(".:: Advertência ::."));
+        }
     }
 
     void port_availability_follows_the_device()
