@@ -67,7 +67,7 @@ QString instrucao(bool itemEscolhido)
                                    "  LEFT JOIN KORVA_PCP.PARAMETRO_BALANCA_ITEM PBI\n"
                                    "    ON P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA\n"
                                    "  LEFT JOIN KORVA_PCP.BALANCA B ON PBI.ID_BALANCA = B.ID_BALANCA\n"
-                                   " WHERE P.ESTACAO = :NOME_ESTACAO\n"
+                                   " WHERE UPPER(P.ESTACAO) = UPPER(:NOME_ESTACAO)\n"
                                    "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n");
     if (itemEscolhido)
         sql += QStringLiteral("   AND PBI.ID_PARAMETRO_BALANCA_ITEM = :ITEM_BALANCA\n");

@@ -1,6 +1,7 @@
 #include "devices/weight_acquisition.h"
 
 #include "db/db_error.h"
+#include "db/query.h"
 #include "devices/log.h"
 #include "devices/text_routines.h"
 #include "platform/formats.h"
@@ -58,15 +59,16 @@ std::optional<double> pesoComDecimais(const QString& texto, int decimais)
     return std::isfinite(peso) ? std::optional<double>(peso) : std::nullopt;
 }
 
-// The DIGITRON weight field as digits: the points and commas that mark its decimals are dropped
-// (the decimals are implied), a leading sign is kept. A field with anything else is no weight.
+// The DIGITRON weight field as its digits: the blanks that pad it and the points and commas that
+// mark its decimals are dropped (the decimals are implied), a leading sign is kept. A field with
+// anything else (a letter, line noise) is no weight.
 QString digitosDigitron(const QString& campo)
 {
     const QString t = campo.trimmed();
     const QString sinal = !t.isEmpty() && (t.front() == u'+' || t.front() == u'-') ? t.left(1) : QString();
     for (qsizetype at = sinal.size(); at < t.size(); ++at) {
         const QChar c = t.at(at);
-        if (!(c >= u'0' && c <= u'9') && c != u'.' && c != u',')
+        if (!(c >= u'0' && c <= u'9') && c != u'.' && c != u',' && !c.isSpace())
             return {};
     }
     const QString digitos = SomenteNumeros(t);
@@ -111,6 +113,23 @@ FixedRoutineLayout FixedRoutineLayout::fromStationRow(const QVariantMap& row)
     layout.caracterEstab = row.value(QStringLiteral("CARACTER_ESTAB")).toString();
     layout.numeroDecimais = columnInt(row, "NUMERO_DECIMAIS", 2);
     return layout;
+}
+
+FixedRoutineLayout FixedRoutineLayout::fromStation(int codigoEmpresa, const QString& nomeEstacao)
+{
+    db::Query query(QStringLiteral("SELECT /*ROTINASBALANCA*/ INICIO_STRING, FIM_STRING, POSICOES_ESTAB, POSICOES_PESO,\n"
+                                   "       TAMANHO_STRING, BALANCA, CARACTER_ESTAB, NUMERO_DECIMAIS\n"
+                                   "  FROM KORVA_PCP.PARAMETRO_BALANCA\n"
+                                   " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND UPPER(ESTACAO) = UPPER(:ESTACAO)\n"
+                                   " ORDER BY ID_PARAMETRO_BALANCA"));
+    query.bind(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa).bind(QStringLiteral("ESTACAO"), nomeEstacao).exec();
+    QVariantMap row;
+    if (query.next()) {
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i).toUpper(), query.value(i));
+    }
+    return fromStationRow(row);
 }
 
 QString formatWeight(double weight)

@@ -32,6 +32,9 @@ struct FixedRoutineLayout {
 
     // From the station row, column names in upper case (an empty row, no row, gives the defaults).
     static FixedRoutineLayout fromStationRow(const QVariantMap& row);
+    // Reads the workstation's row for the company, the name matched whatever its case as the
+    // entry list matches it; the defaults when the workstation has no row.
+    static FixedRoutineLayout fromStation(int codigoEmpresa, const QString& nomeEstacao);
 };
 
 // What the acquisition reads from and writes to the weighing station. The station implements

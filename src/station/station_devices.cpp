@@ -10,26 +10,12 @@
 
 namespace korva::station {
 
-namespace {
-
-// The station row the fixed routine reads its frame layout from.
-devices::FixedRoutineLayout stationLayout(int codigoEmpresa, const QString& nomeTerminal)
-{
-    db::Query query(QStringLiteral("SELECT /*ROTINASBALANCA*/ INICIO_STRING, FIM_STRING, POSICOES_ESTAB, POSICOES_PESO,\n"
-                                   "       TAMANHO_STRING, BALANCA, CARACTER_ESTAB, NUMERO_DECIMAIS\n"
-                                   "  FROM KORVA_PCP.PARAMETRO_BALANCA\n"
-                                   " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND ESTACAO = :ESTACAO"));
-    query.bind(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa).bind(QStringLiteral("ESTACAO"), nomeTerminal);
-    return devices::FixedRoutineLayout::fromStationRow(fetchRow(query));
-}
-
-} // namespace
-
 StationDevices::StationDevices(int codigoEmpresa, const QString& nomeTerminal, devices::WeighingStation& station,
                                ControlView& view)
     : m_codigoEmpresa(codigoEmpresa), m_nomeTerminal(nomeTerminal), m_view(view),
       m_scales(std::make_unique<devices::StationScales>(codigoEmpresa, nomeTerminal)),
-      m_acquisition(std::make_unique<devices::WeightAcquisition>(station, stationLayout(codigoEmpresa, nomeTerminal)))
+      m_acquisition(std::make_unique<devices::WeightAcquisition>(
+          station, devices::FixedRoutineLayout::fromStation(codigoEmpresa, nomeTerminal)))
 {
     m_scales->conectar(*m_acquisition);
 }

@@ -6,6 +6,7 @@
 #include "devices/rotinas.h"
 #include "devices/station_scales.h"
 #include "devices/t_balanca.h"
+#include "devices/weight_acquisition.h"
 #include "scripted_operator.h"
 #include "test_database.h"
 #include "test_registry.h"
@@ -163,6 +164,44 @@ private Q_SLOTS:
             QCOMPARE(p.TempoEspera, 0);
             QCOMPARE(p.UtilizaEstabilizacaoBalanca, 1);
         }
+    }
+
+    // The workstation's name comes in upper case and the entry list matches the station row
+    // whatever the case it was stored in: the scale set, the scale list and the fixed routine's
+    // layout find the same row.
+    void station_row_is_found_whatever_the_case_of_its_name_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("lower case") << 60 << "desossa60";
+        QTest::newRow("mixed case") << 61 << "Desossa61";
+    }
+    void station_row_is_found_whatever_the_case_of_its_name()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, stored);
+        station(id, stored);
+        Query(QStringLiteral("UPDATE korva_pcp.parametro_balanca SET balanca = 'DIGITRON', inicio_string = 0, "
+                             "fim_string = 13, posicoes_estab = 1, posicoes_peso = 2, tamanho_string = 6, "
+                             "numero_decimais = 3 WHERE id_parametro_balanca = :ID"))
+            .bind(QStringLiteral("ID"), id)
+            .exec();
+        item(id * 10 + 1, id, 901, 1, QStringLiteral("S"), QStringLiteral("COM3"));
+        const QString nome = stored.toUpper();
+
+        const FixedRoutineLayout layout = FixedRoutineLayout::fromStation(kEmpresa, nome);
+        QCOMPARE(layout.balanca, QStringLiteral("DIGITRON"));
+        QCOMPARE(layout.fimString, 13);
+        QCOMPARE(layout.tamanhoString, 6);
+        QCOMPARE(layout.numeroDecimais, 3);
+        const TParametrizacaoPeriferico p = load(nome, 0);
+        QVERIFY(p.Parametrizado);
+        QCOMPARE(p.id_parametro_balanca.toInt(), id);
+        StationScales scales(kEmpresa, nome);
+        scales.abrirQryBalanca();
+        QCOMPARE(scales.qryBalanca().size(), 1);
+        scales.CriarListaDeBalancas();
+        QCOMPARE(scales.FListaDeBalanca().size(), std::size_t(1));
     }
 
     void scale_list_numbers_distinct_endpoints_and_builds_channels()

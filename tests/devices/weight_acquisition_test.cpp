@@ -331,6 +331,9 @@ private Q_SLOTS:
         QTest::newRow("lider whole kilograms") << int(ScaleModel::Lider) << liderFrame(QStringLiteral("   15")) << "15.000";
         QTest::newRow("digitron point in the field") << int(ScaleModel::Digitron) << QStringLiteral("S12.345\r") << "12.345";
         QTest::newRow("digitron minus sign") << int(ScaleModel::Digitron) << QStringLiteral("S-00500\r") << "-0.500";
+        QTest::newRow("digitron blank among the digits") << int(ScaleModel::Digitron) << QStringLiteral("S12 345\r") << "12.345";
+        QTest::newRow("digitron padded with blanks") << int(ScaleModel::Digitron) << QStringLiteral("S 1 250\r") << "1.250";
+        QTest::newRow("digitron blank after the sign") << int(ScaleModel::Digitron) << QStringLiteral("S- 0500\r") << "-0.500";
     }
     void fixed_weight_text_with_sign_and_blanks()
     {
