@@ -17,14 +17,20 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace korva::control {
 
 namespace {
 
+// A touched panel flashes in the colour of an empty application workspace (the palette's dark
+// role, which Qt paints an empty MDI area with) before it shows the choice: a gloved hand feels
+// no button give.
 constexpr auto kPanelStyle = "QPushButton { background: #CECEFF; border: 1px solid gray; padding: 6px; }"
-                             "QPushButton:checked { background: yellow; }";
+                             "QPushButton:checked { background: yellow; }"
+                             "QPushButton[flashing=\"true\"] { background: palette(dark); }";
+constexpr int kFlashMs = 300;
 // Large print and large targets: the screen is used with gloves.
 constexpr int kPanelFontPoints = 15;
 constexpr int kTextPoints = 14;
@@ -65,6 +71,22 @@ QPushButton* choicePanel(const StopChoice& choice, QWidget* parent)
     panel->setProperty("choiceId", choice.id);
     panel->setObjectName(QStringLiteral("panel_%1").arg(choice.id));
     return panel;
+}
+
+void setFlashing(QPushButton* panel, bool flashing)
+{
+    panel->setProperty("flashing", flashing);
+    panel->style()->unpolish(panel);
+    panel->style()->polish(panel);
+    panel->update();
+}
+
+// The flash does not hold the screen: the choice is taken at once and the panel returns to its
+// own colour (yellow once chosen) when the flash is over.
+void flash(QPushButton* panel)
+{
+    setFlashing(panel, true);
+    QTimer::singleShot(kFlashMs, panel, [panel] { setFlashing(panel, false); });
 }
 
 void clearPanels(QWidget* container)
@@ -268,7 +290,10 @@ void TF_ControleParadaProducao::pintaCategorias()
     for (int i = 0; i < m_categorias.size(); ++i) {
         QPushButton* panel = choicePanel(m_categorias[i], pnlCategorias);
         grid->addWidget(panel, i % kCategoryRows, i / kCategoryRows);
-        services::connectGuarded(panel, &QPushButton::clicked, this, [this, id = m_categorias[i].id] { escolheCategoria(id); });
+        services::connectGuarded(panel, &QPushButton::clicked, this, [this, panel, id = m_categorias[i].id] {
+            flash(panel);
+            escolheCategoria(id);
+        });
     }
     vUltimaCategoriaParadaSelecionada = 0;
 }
@@ -280,7 +305,10 @@ void TF_ControleParadaProducao::pintaMotivos()
     for (int i = 0; i < m_motivos.size(); ++i) {
         QPushButton* panel = choicePanel(m_motivos[i], pnlMotivos);
         grid->addWidget(panel, i / kReasonColumns, i % kReasonColumns);
-        services::connectGuarded(panel, &QPushButton::clicked, this, [this, id = m_motivos[i].id] { escolheMotivo(id); });
+        services::connectGuarded(panel, &QPushButton::clicked, this, [this, panel, id = m_motivos[i].id] {
+            flash(panel);
+            escolheMotivo(id);
+        });
     }
     vUltimoMotivoParadaSelecioado = 0;
 }

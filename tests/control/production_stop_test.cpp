@@ -123,6 +123,35 @@ private Q_SLOTS:
         QCOMPARE(ended, 1);
         QCOMPARE(scripted.texts().first(), QStringLiteral("Confirma o Logoff da Aplicação?"));
     }
+
+    // A gloved hand feels no button give: the touched panel changes colour at once, the choice is
+    // taken meanwhile, and the panel comes back showing the choice.
+    void touched_panels_flash_and_return_showing_the_choice()
+    {
+        test::ScriptedOperator scripted;
+        control::TF_ControleParadaProducao screen;
+        screen.showModal = [](control::TF_ControleParadaProducao& s) { s.show(); };
+        screen.gerenciarParada(control::TPrograma::EntradaProducao, 1);
+        screen.setIdTabelaPCP(4);
+        screen.ativaParadaProducao();
+        QVERIFY(screen.isVisible());
+        const auto colour = [](QWidget* panel) { return panel->grab().toImage().pixelColor(4, 4); };
+        const auto touch = [&](QWidget* container, int id, double control::TF_ControleParadaProducao::*chosen) {
+            auto* panel = container->findChild<QPushButton*>(QStringLiteral("panel_%1").arg(id));
+            QVERIFY(panel);
+            const QColor resting = colour(panel);
+            QTest::mouseClick(panel, Qt::LeftButton);
+            const QColor flashed = colour(panel);
+            QVERIFY2(flashed != resting && flashed != QColor(Qt::yellow), qPrintable(flashed.name()));
+            QCOMPARE(screen.*chosen, double(id));
+            QTRY_COMPARE(colour(panel), QColor(Qt::yellow));
+        };
+        touch(screen.pnlCategorias, 3, &control::TF_ControleParadaProducao::vUltimaCategoriaParadaSelecionada);
+        touch(screen.pnlMotivos, 5, &control::TF_ControleParadaProducao::vUltimoMotivoParadaSelecioado);
+        QTest::mouseClick(screen.btnVoltar, Qt::LeftButton);
+        QVERIFY(!screen.isVisible());
+        QVERIFY(scripted.texts().isEmpty());
+    }
 };
 
 KORVA_TEST(ProductionStopTest)
