@@ -56,13 +56,21 @@ QString textoDoCampo(const QVariant& value)
     }
 }
 
+// The name a template writes for a column: PostgreSQL reports an unquoted name in lower case
+// where the layouts' authors write it, as Oracle reports it, in upper case.
+QString nomeNoModelo(const QString& columnName)
+{
+    return columnName == columnName.toLower() ? columnName.toUpper() : columnName;
+}
+
 QString preencherModelo(QString modelo, const QStringList& columnNames, const QVariantList& values)
 {
     for (int i = 0; i < columnNames.size(); ++i) {
-        const QString plain = QStringLiteral("<<") + columnNames.at(i) + QStringLiteral(">>");
+        const QString nome = nomeNoModelo(columnNames.at(i));
+        const QString plain = QStringLiteral("<<") + nome + QStringLiteral(">>");
         if (modelo.contains(plain, Qt::CaseSensitive))
             modelo.replace(plain, textoDoCampo(values.value(i)), Qt::CaseInsensitive);
-        const QString unicode = QStringLiteral("<<UNICODE ") + columnNames.at(i) + QStringLiteral(">>");
+        const QString unicode = QStringLiteral("<<UNICODE ") + nome + QStringLiteral(">>");
         if (modelo.contains(unicode, Qt::CaseSensitive))
             modelo.replace(unicode, services::HexParaTexto(textoDoCampo(values.value(i)).toLocal8Bit()),
                            Qt::CaseInsensitive);

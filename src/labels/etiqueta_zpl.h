@@ -45,8 +45,9 @@ QString mensagemParametroInvalido(const TParametrosEtiqueta& parametro);
 QString textoDoCampo(const QVariant& value);
 
 // Replaces the placeholders "<<NAME>>" and "<<UNICODE NAME>>" of a template with the row's
-// columns, in column order. A placeholder is looked for with the column's exact name and then
-// replaced in any case; a UNICODE placeholder takes the column's hex digits decoded.
+// columns, in column order. A placeholder is looked for with the column's exact name (a name
+// PostgreSQL reports in lower case, as an unquoted one, in upper case) and then replaced in any
+// case; a UNICODE placeholder takes the column's hex digits decoded.
 QString preencherModelo(QString modelo, const QStringList& columnNames, const QVariantList& values);
 
 // The filled templates of a template layout (NOVO_LAYOUT = 1), one per row of its statement, at the

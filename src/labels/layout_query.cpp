@@ -39,9 +39,19 @@ QString width(const CampoLayout& campo)
     return QString::number(n);
 }
 
+QChar swappedSeparator(QChar c)
+{
+    if (c == u'.')
+        return u',';
+    if (c == u',')
+        return u'.';
+    return c;
+}
+
 // A number mask whose decimal (D) and group (G) elements print a comma and a point, whatever the
 // server's locale: D and G become the mask's "." and "," and the two characters are swapped in
-// the result. A mask without D and G prints its "." and "," as written.
+// the result. The quoted text of such a mask is written with its points and commas swapped
+// beforehand, so that it prints as written. A mask without D and G prints its "." and "," as written.
 QString numberText(const QString& column, const QString& formato)
 {
     QString mask;
@@ -60,8 +70,16 @@ QString numberText(const QString& column, const QString& formato)
             mask += c;
         }
     }
-    const QString text = QStringLiteral("TO_CHAR(%1, %2)").arg(column, literal(mask));
-    return national ? QStringLiteral("TRANSLATE(%1, '.,', ',.')").arg(text) : text;
+    if (!national)
+        return QStringLiteral("TO_CHAR(%1, %2)").arg(column, literal(mask));
+    quoted = false;
+    for (QChar& c : mask) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (quoted)
+            c = swappedSeparator(c);
+    }
+    return QStringLiteral("TRANSLATE(TO_CHAR(%1, %2), '.,', ',.')").arg(column, literal(mask));
 }
 
 const LayoutColumn& columnOf(const CampoLayout& campo, const LayoutColumns& columns)

@@ -70,6 +70,10 @@ private Q_SLOTS:
                                                             << "0000" << 0 << " 0042";
         QTest::newRow("point and comma of the mask as written") << number << 0 << "V" << "PESO" << "FM9,999.00" << 0
                                                                  << "1,234.50";
+        QTest::newRow("quoted text of a national mask as written")
+            << number << 0 << "V" << "PESO" << "FM9G990D00\" kg, liq. D\"" << 0 << "1.234,50 kg, liq. D";
+        QTest::newRow("quoted text of a mask without D and G as written")
+            << number << 0 << "V" << "PESO" << "FM9990.00\" kg, liq.\"" << 0 << "1234.50 kg, liq.";
         QTest::newRow("float column") << QStringLiteral("SELECT 2.5::float8 AS \"P\"") << 0 << "V" << "P" << "FM0D000"
                                       << 0 << "2,500";
         QTest::newRow("bigint column") << QStringLiteral("SELECT 1234567::bigint AS \"B\"") << 0 << "V" << "B"

@@ -80,6 +80,29 @@ private Q_SLOTS:
         QCOMPARE(labels::preencherModelo(modelo, names, values), expected);
     }
 
+    // PostgreSQL reports an unquoted column name in lower case; the template writes it in upper case.
+    void placeholder_matches_the_column_whatever_its_case_data()
+    {
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unquoted name") << "peso_liquido" << "^FD<<PESO_LIQUIDO>>^FS" << "^FD12,5^FS";
+        QTest::newRow("unquoted name, lower-case placeholder only") << "peso_liquido" << "<<peso_liquido>>"
+                                                                     << "<<peso_liquido>>";
+        QTest::newRow("quoted mixed-case name") << "Peso" << "<<Peso>>/<<PESO>>" << "12,5/12,5";
+        QTest::newRow("unquoted hex column") << "descricao_hex" << "<<UNICODE DESCRICAO_HEX>>" << "Olá";
+    }
+    void placeholder_matches_the_column_whatever_its_case()
+    {
+        QFETCH(QString, coluna);
+        QFETCH(QString, modelo);
+        QFETCH(QString, expected);
+        platform::Formats::setSeparators(u',', u'.');
+        const QVariant valor = coluna.contains(QStringLiteral("hex")) ? QVariant(QStringLiteral("4F006C00E100"))
+                                                                      : QVariant(12.5);
+        QCOMPARE(labels::preencherModelo(modelo, {coluna}, {valor}), expected);
+    }
+
     void every_row_is_a_job_and_a_use()
     {
         storeTemplate(kRows, QStringLiteral("^XA^FD<<NUMERO_CAIXA>>-<<N>>^FS^XZ"));
