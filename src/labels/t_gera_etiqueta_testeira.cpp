@@ -96,8 +96,8 @@ void TGeraEtiquetaTesteira::run()
     m_etiqueta.iteracaoEtiquetas = 0;
     if (m_etiqueta.qtdEtiquetas <= 0)
         m_etiqueta.qtdEtiquetas = 1;
-    iniciarProgresso();
     try {
+        iniciarProgresso();
         WorkerSession session(m_source);
         dataBaseNameThread = session.name();
         for (int i = 0; i < m_etiqueta.qtdEtiquetas && !isInterruptionRequested(); ++i) {
@@ -130,10 +130,26 @@ void TGeraEtiquetaTesteira::run()
         mostrarMensagem(error.message(), kMensagem, true);
     } catch (const PrinterError& error) {
         mostrarMensagem(error.message(), kMensagem, true);
+    } catch (const std::exception& error) {
+        relatarFalhaInesperada(QString::fromUtf8(error.what()));
+    } catch (...) {
+        relatarFalhaInesperada(QStringLiteral("falha desconhecida"));
     }
     m_processoTerminado = true;
     if (locked)
         lock.unlock();
+}
+
+// Whatever else ended the job is told to the operator; nothing leaves the thread, where it would
+// end the process.
+void TGeraEtiquetaTesteira::relatarFalhaInesperada(const QString& causa)
+{
+    qCWarning(lcLabels).noquote() << "label job ended:" << causa;
+    try {
+        mostrarMensagem(QStringLiteral("Problemas na impressão da Etiqueta: ") + causa, kMensagem, true);
+    } catch (...) {
+        qCWarning(lcLabels) << "label job's failure could not be shown";
+    }
 }
 
 void TGeraEtiquetaTesteira::iniciarProgresso()

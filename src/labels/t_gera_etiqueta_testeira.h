@@ -53,6 +53,7 @@ private:
     struct JobAborted {};
 
     void mostrarMensagem(const QString& texto, int tamanhoFonte, bool somErro);
+    void relatarFalhaInesperada(const QString& causa);
     // The request's progress controls, on the user-interface thread: "Etiquetas : 1 de N" and the
     // bar at 0 of N; after each label the bar one further and "Etiquetas Impressas: I de N".
     void iniciarProgresso();

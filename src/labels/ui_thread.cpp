@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <exception>
 
 namespace korva::labels {
 
@@ -15,7 +16,21 @@ void runOnUiThread(const std::function<void()>& step)
         step();
         return;
     }
-    QMetaObject::invokeMethod(application, step, Qt::BlockingQueuedConnection);
+    // What the step throws goes back to the worker: thrown on the user-interface thread it would
+    // leave through the event loop.
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        application,
+        [&] {
+            try {
+                step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void mensagemSincronizada(const QString& texto, int tamanhoFonte, bool somErro)

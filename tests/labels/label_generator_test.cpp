@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 #include <latch>
+#include <stdexcept>
 #include <thread>
 
 using namespace korva;
@@ -59,6 +60,24 @@ struct ProgressWindow {
         e.BarraProgressao = std::make_shared<labels::BarraProgressaoWidget>(bar);
         e.BarraStatus = std::make_shared<labels::BarraStatusWidget>(status);
     }
+};
+
+// Progress controls that fail: with a standard exception or with a value of any other type.
+struct FailingProgress : labels::BarraProgressaoEtiquetas {
+    bool atStart = true;
+    bool standard = true;
+    void fail() const
+    {
+        if (standard)
+            throw std::runtime_error("barra fechada");
+        throw 42;
+    }
+    void iniciar(int) override
+    {
+        if (atStart)
+            fail();
+    }
+    void avancar() override { fail(); }
 };
 
 } // namespace
@@ -391,6 +410,39 @@ private Q_SLOTS:
         QCOMPARE(m_queue->jobs(), 1);
         QCOMPARE(m_queue->printed(0), QByteArray("^XA^FD00000001Peso 81,200^FS^XZ\r\n"));
         QVERIFY(QDir(TGeraEtiquetaTesteira::pastaImpressao()).entryList({QStringLiteral("etiqueta_00000001*")}).isEmpty());
+    }
+
+    void a_failure_of_any_type_is_shown_and_ends_the_job_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("standard exception at the start") << true << true << 0
+                                                         << "Problemas na impressão da Etiqueta: barra fechada";
+        QTest::newRow("other type at the start") << true << false << 0
+                                                 << "Problemas na impressão da Etiqueta: falha desconhecida";
+        QTest::newRow("other type after a label") << false << false << 1
+                                                  << "Problemas na impressão da Etiqueta: falha desconhecida";
+    }
+    void a_failure_of_any_type_is_shown_and_ends_the_job()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, standard);
+        QFETCH(int, printed);
+        QFETCH(QString, message);
+        auto progress = std::make_shared<FailingProgress>();
+        progress->atStart = atStart;
+        progress->standard = standard;
+        TEtiqueta e = request();
+        e.qtdEtiquetas = 2;
+        e.BarraProgressao = progress;
+        run(e);
+        QCOMPARE(m_queue->jobs(), printed);
+        QCOMPARE(m_operator->texts(), QStringList{message});
+        QVERIFY(m_operator->lastMessage().playsErrorSound);
+        run(request()); // the port lock was released
+        QCOMPARE(m_queue->jobs(), printed + 1);
     }
 
     void problems_are_shown_data()
