@@ -26,7 +26,8 @@ class PlantRulesTest : public QObject {
         const qlonglong id = scalar("SELECT nextval('korva_pec.sq_pesagem_desossa')").toLongLong();
         Query(m_admin, "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso,"
                        " usuario, forma_entrada, etiqueta_rastreabilidade, id_registro_abate)"
-                       " VALUES (:id, 1, 90, 40, 'operador', 'A', :etiqueta, :registro)")
+                       " VALUES (:id, 1, (SELECT max(numero) + 1 FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 1),"
+                       " 40, 'operador', 'A', :etiqueta, :registro)")
             .bind(":id", id)
             .bind(":etiqueta", etiqueta)
             .bind(":registro", idRegistroAbate)

@@ -1,0 +1,156 @@
+#include "db/databases.h"
+#include "db/db_error.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "test_database.h"
+#include "test_registry.h"
+
+#include <QtTest>
+
+using korva::db::DbError;
+using korva::db::Query;
+using korva::db::Transaction;
+
+namespace {
+
+const QString kCheckViolation = QStringLiteral("23514");
+const QString kBoxNumbersUsedUp = QStringLiteral("KV010");
+const QString kAdmin = QStringLiteral("admin");
+const QString kOperator = QStringLiteral("operator");
+
+// The SQLSTATE of the statement's refusal, rolled back either way; empty when the server ran it.
+QString refusalOf(const QSqlDatabase& connection, const QString& sql)
+{
+    Transaction transaction(connection);
+    try {
+        Query(connection, sql).exec();
+    } catch (const DbError& error) {
+        return error.sqlState().isEmpty() ? QStringLiteral("?") : error.sqlState();
+    }
+    return {};
+}
+
+// A weighing of the demo's order 1 with the given number, weight and date.
+QString weighing(const QString& numero, const QString& peso, const QString& data = QStringLiteral("localtimestamp"))
+{
+    return QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso,"
+                          " usuario, forma_entrada, data_movimento)"
+                          " VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, %1, %2, 'operador', 'M', %3)")
+        .arg(numero, peso, data);
+}
+
+} // namespace
+
+// What the database refuses whoever writes: the operator's own session with the module's rights and
+// the administrator both meet the same rules.
+class WeighingInvariantsDbTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<korva::test::TestDatabase> m_database;
+    QSqlDatabase m_admin;
+    QSqlDatabase m_operator;
+
+    const QSqlDatabase& connection(const QString& who) const { return who == kAdmin ? m_admin : m_operator; }
+    QVariant adminScalar(const QString& sql) { return Query(m_admin, sql).scalar(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_database = std::make_unique<korva::test::TestDatabase>();
+        m_admin = m_database->connectAdmin("invariants_admin");
+        m_operator = m_database->connectOperator("invariants_operator");
+        Query(m_operator, "SET ROLE KORVA_USER").exec();
+        Query(m_operator, "SELECT KORVA.PKG_KORVA__SET_EMPRESA(1)").exec();
+    }
+    void cleanupTestCase()
+    {
+        m_admin = m_operator = QSqlDatabase();
+        korva::db::closeConnection(QStringLiteral("invariants_admin"));
+        korva::db::closeConnection(QStringLiteral("invariants_operator"));
+        m_database.reset();
+    }
+
+    void weighings_break_no_rule_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal");
+        const QString next = QStringLiteral("(SELECT max(numero) + 1 FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 1)");
+        const QString returned = QStringLiteral(
+            "INSERT INTO korva_pec.entrada_desossa_retorno (id_entrada_desossa_retorno, id_ordem_producao,"
+            " id_lote_entrada_lido, id_lote_entrada_retorno, peso_retorno, data) VALUES (-1, 1, 1, 1, %1, %2)");
+        for (const QString& who : {kOperator, kAdmin}) {
+            auto row = [&who](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(who), name) << who; };
+            row("a sound weighing") << weighing(next, QStringLiteral("12.5")) << QString();
+            row("weight NaN") << weighing(next, QStringLiteral("'NaN'")) << kCheckViolation;
+            row("weight zero") << weighing(next, QStringLiteral("0")) << kCheckViolation;
+            row("weight below zero") << weighing(next, QStringLiteral("-3")) << kCheckViolation;
+            row("date infinity") << weighing(next, QStringLiteral("1"), QStringLiteral("'infinity'")) << kCheckViolation;
+            row("date -infinity") << weighing(next, QStringLiteral("1"), QStringLiteral("'-infinity'")) << kCheckViolation;
+        }
+        // The operator writes returns only through the return routine.
+        QTest::addRow("admin: return of NaN kg")
+            << kAdmin << returned.arg(QStringLiteral("'NaN'"), QStringLiteral("localtimestamp")) << kCheckViolation;
+        QTest::addRow("admin: return dated infinity")
+            << kAdmin << returned.arg(QStringLiteral("1"), QStringLiteral("'infinity'")) << kCheckViolation;
+    }
+    void weighings_break_no_rule()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, sql);
+        QFETCH(QString, refusal);
+        QCOMPARE(refusalOf(connection(who), sql), refusal);
+    }
+
+    // Past the last number the company's format holds, the generators refuse with a clear message
+    // instead of handing out "########", and no box is stored with such a number.
+    void box_numbers_never_overflow_the_format_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("sql");
+        for (const QString& who : {kOperator, kAdmin}) {
+            QTest::addRow("%s: production box number", qPrintable(who))
+                << who << QStringLiteral("SELECT korva_pcp.pkg_lote_entrada__gera_numero_caixa(1)");
+            QTest::addRow("%s: receipt box number", qPrintable(who))
+                << who << QStringLiteral("SELECT korva_ven.pkg_item_recepcao_produto__gera_numero_caixa(1)");
+        }
+        QTest::addRow("admin: a box stored with an overflowed number")
+            << kAdmin
+            << QStringLiteral("UPDATE korva_pcp.lote_entrada SET numero_caixa = '########' WHERE id_lote_entrada = 1");
+    }
+    void box_numbers_never_overflow_the_format()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, sql);
+        const QVariant before = adminScalar("SELECT last_value FROM korva_pcp.sq_numero_caixa");
+        Query(m_admin, "SELECT setval('korva_pcp.sq_numero_caixa', 99999999)").exec();
+        QString refusal;
+        QString message;
+        {
+            Transaction transaction(connection(who));
+            try {
+                Query(connection(who), sql).exec();
+            } catch (const DbError& error) {
+                refusal = error.sqlState();
+                message = error.message();
+            }
+        }
+        Query(m_admin, "SELECT setval('korva_pcp.sq_numero_caixa', :v)").bind(":v", before).exec();
+        QCOMPARE(refusal, kBoxNumbersUsedUp);
+        QVERIFY2(message.contains(u"faixa de numeração de caixas esgotada"), qPrintable(message));
+    }
+
+    // Below the limit the numbers come out as before.
+    void box_numbers_keep_their_format()
+    {
+        const QVariant before = adminScalar("SELECT last_value FROM korva_pcp.sq_numero_caixa");
+        Query(m_admin, "SELECT setval('korva_pcp.sq_numero_caixa', 99999997)").exec();
+        const QString numero = Query(m_operator, "SELECT korva_ven.pkg_item_recepcao_produto__gera_numero_caixa(1)")
+                                   .scalar()
+                                   .toString();
+        Query(m_admin, "SELECT setval('korva_pcp.sq_numero_caixa', :v)").bind(":v", before).exec();
+        QCOMPARE(numero, QStringLiteral("99999998"));
+    }
+};
+
+KORVA_TEST(WeighingInvariantsDbTest)
+#include "weighing_invariants_db_test.moc"
