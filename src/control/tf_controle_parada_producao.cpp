@@ -24,10 +24,10 @@ namespace korva::control {
 
 namespace {
 
-// A touched panel flashes in the colour of an empty application workspace (the palette's dark
-// role, which Qt paints an empty MDI area with) before it shows the choice: a gloved hand feels
-// no button give.
-constexpr auto kPanelStyle = "QPushButton { background: #CECEFF; border: 1px solid gray; padding: 6px; }"
+// Panels rest in light rose and turn yellow when chosen. A touched panel flashes in the colour of
+// an empty application workspace (the palette's dark role, which Qt paints an empty MDI area
+// with) before it shows the choice: a gloved hand feels no button give.
+constexpr auto kPanelStyle = "QPushButton { background: #FFCECE; border: 1px solid gray; padding: 6px; }"
                              "QPushButton:checked { background: yellow; }"
                              "QPushButton[flashing=\"true\"] { background: palette(dark); }";
 constexpr int kFlashMs = 300;
