@@ -58,6 +58,11 @@ void HostSession::open(const Login& login)
         company.bind(QStringLiteral("empresa"), login.company);
         if (!company.next())
             throw DbError(QStringLiteral("Empresa %1 não cadastrada.").arg(login.company));
+        Query permission(m_connection, QStringLiteral("SELECT 1 FROM korva.permissao_empresa_usuario "
+                                                      "WHERE usuario = session_user AND codigo_empresa = :empresa"));
+        permission.bind(QStringLiteral("empresa"), login.company);
+        if (!permission.next())
+            throw DbError(QStringLiteral("O usuário %1 não tem permissão na empresa %2.").arg(login.user).arg(login.company));
         Query(m_connection, QStringLiteral("SELECT korva.limpa_sessoes_encerradas()")).exec();
         Query(m_connection, QStringLiteral("SELECT korva.set_nls_parameters()")).exec();
         Query setCompany(m_connection, QStringLiteral("SELECT korva.pkg_korva__set_empresa(:empresa)"));

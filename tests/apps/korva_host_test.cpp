@@ -70,6 +70,15 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains("Usuário ou senha inválidos"), qPrintable(run.describe()));
     }
 
+    // The demo operator works for company 1 only; the company exists but is not the user's.
+    void a_company_the_user_has_no_permission_for_is_refused_at_login()
+    {
+        const ProgramRun run = host({"--user", "operador", "--company", "2", "--url", url(m_database->name())});
+        QVERIFY2(!run.crashed && run.exitCode == 1, qPrintable(run.describe()));
+        QVERIFY2(run.err.contains("O usuário operador não tem permissão na empresa 2."), qPrintable(run.describe()));
+        QVERIFY2(!report().contains("DBSync"), qPrintable(report()));
+    }
+
     // Bad options and addresses end the host with the reason, before any login and without a crash.
     void refuses_bad_options_and_addresses_data()
     {
