@@ -178,6 +178,10 @@
         <translation>Awaiting Weighing</translation>
     </message>
     <message>
+        <source>Aguardando Pesagem ...</source>
+        <translation>Awaiting Weighing ...</translation>
+    </message>
+    <message>
         <source>Tara Carretilha</source>
         <translation>Trolley Tare</translation>
     </message>

@@ -178,6 +178,10 @@
         <translation>Esperando Pesaje</translation>
     </message>
     <message>
+        <source>Aguardando Pesagem ...</source>
+        <translation>Esperando Pesaje ...</translation>
+    </message>
+    <message>
         <source>Tara Carretilha</source>
         <translation>Tara Roldana</translation>
     </message>

@@ -519,8 +519,10 @@ void Confirm::B_ConfirmaClick(bool peloLeitorDaBalanca)
     StationState& s = m_core.state();
     if (!s.lendo_gancheira && !s.lendo_pallet)
         s.v_erro = false;
-    if (inicio(peloLeitorDaBalanca) == Fim::Encerra)
+    if (inicio(peloLeitorDaBalanca) == Fim::Encerra) {
+        passosFinais(); // also after the request-driven protocol's weight request or its refusal
         return;
+    }
     int pecas = 1;
     double peso = 0;
     double idPesagem = 0;

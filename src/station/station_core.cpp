@@ -154,7 +154,7 @@ QString StationCore::ProcedenciasPermitidas(double idOrdemProducao)
     query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), idOrdemProducao);
     QStringList codigos;
     while (query.next())
-        codigos << query.value(QStringLiteral("ID_DESTINO_ABATE")).toString();
+        codigos << query.value(QStringLiteral("SIGLA")).toString();
     if (codigos.isEmpty())
         return QStringLiteral("Nenhuma Procêdencia permitida para essa Ordem de Produção! Por favor, verifique.");
     return codigos.join(u',');

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(station.core.ParametroProducao(QStringLiteral("TARA_CARRETILHA")), 3.3);
         QCOMPARE(station.core.ParametroProducao(QStringLiteral("TARA_GANCHEIRA")), 1.5);
         QCOMPARE(station.core.ParametroProducao(QStringLiteral("TARA_CARRETILHA; DROP TABLE x")), 0.0);
-        QCOMPARE(station.core.ProcedenciasPermitidas(1), QStringLiteral("1,2"));
+        QCOMPARE(station.core.ProcedenciasPermitidas(1), QStringLiteral("MI,UE"));
         QCOMPARE(station.core.ProcedenciasPermitidas(2),
                  QStringLiteral("Nenhuma Procêdencia permitida para essa Ordem de Produção! Por favor, verifique."));
         QVERIFY(!station.core.verifica_habilitado_ue());
