@@ -8,6 +8,8 @@
 #include "station/station_operations.h"
 #include "station/tf_pesagem_desossa_detalhe.h"
 
+#include <QSpinBox>
+
 namespace korva::entry_list {
 
 namespace {
@@ -33,6 +35,9 @@ returns::EtiquetaLida etiquetaLida(const station::Row& linha)
 
 ResumoLeituraEtiquetas::ResumoLeituraEtiquetas(station::TF_PesagemDesossaDetalhe& station) : m_station(station)
 {
+    // The hook count changed while the labels are read: the summary counts the new number of pieces.
+    if (auto* pecas = station.findChild<QSpinBox*>(station::ctl::SpinGancheira))
+        QObject::connect(pecas, &QSpinBox::valueChanged, &station, [this](int esperadas) { atualizarEsperadas(esperadas); });
     station::StationCore& core = station.core();
     core.esconderResumoLeitura = [this] { esconder(); };
     if (station::StationOperations* operacoes = station.operations())
@@ -88,6 +93,14 @@ void ResumoLeituraEtiquetas::mostrar(const QList<station::Row>& etiquetas, int e
     m_form->AtualizaResumoEtiquetas();
     m_form->show();
     m_form->raise();
+}
+
+void ResumoLeituraEtiquetas::atualizarEsperadas(int esperadas)
+{
+    if (!m_form)
+        return;
+    m_form->qtd_registros = esperadas;
+    m_form->AtualizaResumoEtiquetas();
 }
 
 void ResumoLeituraEtiquetas::esconder()

@@ -29,6 +29,8 @@ public:
     void LerCodigoBarraAcumulado(const QString& barcode) override;
 
     void mostrar(const QList<station::Row>& etiquetas, int esperadas);
+    // The pieces announced on the hook rack, changed while the summary is open.
+    void atualizarEsperadas(int esperadas);
     void esconder();
     returns::TF_PesagemDesossaLeituraEtiqueta* formulario() const;
 
