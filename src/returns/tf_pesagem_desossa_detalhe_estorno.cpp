@@ -262,7 +262,8 @@ void TF_PesagemDesossaDetalheEstorno::mostraDetalhes()
     Label16->setText(peso(gancheira ? r.value(QStringLiteral("PESO_LIQUIDO")) : r.value(QStringLiteral("PESO"))));
     Label18->setText(gancheira ? QString() : numero(r.value(QStringLiteral("NUMERO_LOTE"))));
     Label20->setText(mostrado ? m_usuario : QString());
-    Label22->setText(gancheira ? QString() : r.value(QStringLiteral("ETIQUETA_RASTREABILIDADE")).toString());
+    Label22->setText(r.value(gancheira ? QStringLiteral("NUMERO_GANCHEIRA") : QStringLiteral("ETIQUETA_RASTREABILIDADE"))
+                         .toString());
     SpeedButton2->setEnabled(m_regras.okHabilitado());
 }
 

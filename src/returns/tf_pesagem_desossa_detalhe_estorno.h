@@ -42,7 +42,7 @@ public:
     QLabel* Label16 = nullptr; // net
     QLabel* Label18 = nullptr; // lot
     QLabel* Label20 = nullptr; // user
-    QLabel* Label22 = nullptr; // traceability label
+    QLabel* Label22 = nullptr; // traceability label, or the hook rack's display number
 
     void ComDataPacket3Packet(const QString& packet);
     void chkLeitorClick();

@@ -42,9 +42,15 @@ const QString kEtiquetaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ L.NUMERO_CAI
  ORDER BY P.ID_PESAGEM_DESOSSA DESC
  LIMIT 1)");
 
-// Q_EtiquetaGancheira: a hook rack with its product and the totals of its open boxes.
+// Q_EtiquetaGancheira: a hook rack with its product and the totals of its open boxes, and the rack's
+// display number: digits 1-2, 3-5, 6-8 and 10-11 of its id as 00.000.000-000 (a part the id is too
+// short for is left out).
 const QString kEtiquetaGancheiraSql = QStringLiteral(R"(SELECT /*PRG #5107*/ G.ID_GANCHEIRA, PR.CODIGO_PRODUTO,
        PR.DESCRICAO AS DESCRICAO_PRODUTO, G.DATA_CRIACAO, G.USUARIO_CRIACAO,
+       concat(to_char(CAST(NULLIF(substr(G.ID_GANCHEIRA::text, 1, 2), '') AS numeric), 'FM00'), '.',
+              to_char(CAST(NULLIF(substr(G.ID_GANCHEIRA::text, 3, 3), '') AS numeric), 'FM000'), '.',
+              to_char(CAST(NULLIF(substr(G.ID_GANCHEIRA::text, 6, 3), '') AS numeric), 'FM000'), '-',
+              to_char(CAST(NULLIF(substr(G.ID_GANCHEIRA::text, 10, 2), '') AS numeric), 'FM000')) AS NUMERO_GANCHEIRA,
        COALESCE(SUM(L.QUANTIDADE), 0) AS QUANTIDADE,
        COALESCE(SUM(L.PESO), 0) + COALESCE(SUM(L.TARA_TOTAL), 0) AS PESO_BRUTO,
        COALESCE(SUM(L.TARA_TOTAL), 0) AS TARA_TOTAL, COALESCE(SUM(L.PESO), 0) AS PESO_LIQUIDO
