@@ -304,6 +304,7 @@ void TF_PesagemDesossaRetorno::showEvent(QShowEvent* event)
         m_core.prix = m_parametros.protocoloBalancaPrix == 1;
         m_core.Estorno = false;
         m_core.PesoMinimoNovaPesagem = 0;
+        edtTara->setEnabled(false); // until F1 opens or closes weighing
         edtProduto->setFocus();
         abreCanais();
         if (m_parametros.TipoLeitor == QLatin1String("L")) {

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +143,27 @@ private Q_SLOTS:
         QCOMPARE(labels.first().portaImpressora, QStringLiteral("tcp://127.0.0.1:9100"));
         QCOMPARE(returnsOf(11), 1);
         QCOMPARE(scripted.texts(), QStringList{QStringLiteral("Estorno realizado com sucesso!")});
+    }
+
+    void the_tare_is_typed_only_once_weighing_is_opened()
+    {
+        test::TcpScale scale;
+        QVERIFY(scale.server.isListening());
+        test::ScriptedOperator scripted;
+        TF_PesagemDesossaRetorno screen(m_list, parametros(scale.server.serverPort()), 0.5, QString());
+        bool reached = false;
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            QVERIFY(!form.edtTara->isEnabled());
+            QTest::keyClick(&form, Qt::Key_F8);
+            QVERIFY(!form.edtTara->hasFocus());
+            QTest::keyClick(&form, Qt::Key_F1);
+            QVERIFY(form.edtTara->isEnabled());
+            QTest::keyClick(&form, Qt::Key_F8);
+            QVERIFY(form.edtTara->hasFocus());
+            reached = true;
+        });
+        screen.exec();
+        QVERIFY(reached);
     }
 
     void the_new_box_label_goes_to_the_printer_once_recorded()
