@@ -142,13 +142,15 @@ void PalletFeeding::reiniciaEntrada()
 void PalletFeeding::lerEtiquetaPallet()
 {
     StationState& s = m_core.state();
+    // The order chosen before the pallet: the hook-rail load below may select another.
+    const double ordemAnterior = m_core.list().idOrdemProducao();
     s.ValidandoPallet = true;
     s.vLendoPalletTendal = alimentarPalletTendal();
     s.vLendoPallet = true;
     if (s.vLendoPalletTendal || s.CodBarra.isEmpty())
         return;
     if (m_core.modo() == ModoLeitor || s.versaoControleEstoque != 1) {
-        leituraPalletComum();
+        leituraPalletComum(ordemAnterior);
         return;
     }
     m_core.TocarSom(1);
@@ -182,12 +184,11 @@ void PalletFeeding::selecionaOrdem(double idOrdemProducao)
 
 // Every pending box of the pallet read as its own label, in one transaction: a refused box or an
 // error rolls the whole pallet back; otherwise the pallet is dismantled and committed.
-void PalletFeeding::leituraPalletComum()
+void PalletFeeding::leituraPalletComum(double ordemAnterior)
 {
     StationState& s = m_core.state();
     ControlView& v = m_core.view();
     ListContext& list = m_core.list();
-    const double ordemAnterior = list.idOrdemProducao();
     const QString idTexto = s.CodBarra.trimmed().mid(1);
 
     Query pallet(kPalletSql);

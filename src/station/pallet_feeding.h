@@ -42,7 +42,9 @@ public:
     QList<CaixaDoConjunto> cdsPalletAgrupadoPorLote;
 
 private:
-    void leituraPalletComum();
+    // `ordemAnterior`: the order selected when the pallet label was read, selected again when the
+    // pallet is refused for its family.
+    void leituraPalletComum(double ordemAnterior);
     void reiniciaEntrada();
     void recusaConjunto(const QString& mensagem);
     void selecionaOrdem(double idOrdemProducao);
