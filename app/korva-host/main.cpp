@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 using korva::db::DbError;
@@ -54,21 +57,44 @@ korva::db::ConnectionSettings serverFrom(const QString& url)
 }
 
 // KORVA_PASSWORD, taken out of the environment so that nothing the host loads or starts can
-// read it there.
+// read it there. Its bytes are wiped where the process's start environment holds them, which
+// /proc/PID/environ shows to whoever may read it; unsetting the variable alone leaves them there.
 std::optional<QString> takePasswordFromEnvironment()
 {
-    if (!qEnvironmentVariableIsSet("KORVA_PASSWORD"))
+    char* raw = std::getenv("KORVA_PASSWORD");
+    if (raw == nullptr)
         return std::nullopt;
-    const QString password = qEnvironmentVariable("KORVA_PASSWORD");
+    const QString password = QString::fromLocal8Bit(raw);
+    explicit_bzero(raw, std::strlen(raw));
     qunsetenv("KORVA_PASSWORD");
     return password;
 }
 
-Options parseOptions(const QApplication& app, const std::optional<QString>& password)
+// The password written by the caller to an open file descriptor (its first line), the way a
+// script hands it over without it showing in any environment or command line.
+QString readPasswordFromDescriptor(const QString& text)
+{
+    bool ok = false;
+    const int fd = text.trimmed().toInt(&ok);
+    if (!ok || fd < 0)
+        throw OptionError{QStringLiteral("--password-fd \"%1\" is not valid: give an open file descriptor number.").arg(text)};
+    QFile source;
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw OptionError{QStringLiteral("--password-fd %1 cannot be read: %2.").arg(fd).arg(source.errorString())};
+    QByteArray line = source.readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    const QString password = QString::fromUtf8(line);
+    line.fill('\0');
+    return password;
+}
+
+Options parseOptions(const QApplication& app, std::optional<QString> password)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Host of the production entry module. Without --user and KORVA_PASSWORD it shows the login."));
+        "Host of the production entry module. Without --user and a password (KORVA_PASSWORD or --password-fd) it "
+        "shows the login."));
     parser.addHelpOption();
     const QCommandLineOption url({QStringLiteral("url")},
                                  QStringLiteral("Database (postgresql://...). Default: $KORVA_DB_URL, else the "
@@ -85,7 +111,11 @@ Options parseOptions(const QApplication& app, const std::optional<QString>& pass
     const QCommandLineOption library({QStringLiteral("library")}, QStringLiteral("Path of the module library."),
                                      QStringLiteral("path"));
     const QCommandLineOption modeless({QStringLiteral("modeless")}, QStringLiteral("Open the module modelessly."));
-    parser.addOptions({url, user, company, language, library, modeless});
+    const QCommandLineOption passwordFd({QStringLiteral("password-fd")},
+                                        QStringLiteral("Read the password from this open file descriptor (its first "
+                                                       "line) instead of KORVA_PASSWORD."),
+                                        QStringLiteral("n"));
+    parser.addOptions({url, user, company, language, library, modeless, passwordFd});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         throw OptionError{QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first())};
@@ -104,6 +134,8 @@ Options parseOptions(const QApplication& app, const std::optional<QString>& pass
                                         QStringLiteral("a company code is a whole number from 1 to 999999"));
     options.login.language = wholeNumber(QStringLiteral("--language"), parser.value(language), 1, 3,
                                          QStringLiteral("1 (Portuguese), 2 (Spanish) or 3 (English)"));
+    if (parser.isSet(passwordFd))
+        password = readPasswordFromDescriptor(parser.value(passwordFd));
     options.interactive = !(parser.isSet(user) && password.has_value());
     if (!options.interactive)
         options.login.password = *password;

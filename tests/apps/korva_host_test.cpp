@@ -53,6 +53,34 @@ private Q_SLOTS:
         QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.describe()));
         QVERIFY2(report().contains("DBSync with a session"), qPrintable(report()));
         QVERIFY2(report().contains("KORVA_PASSWORD gone"), qPrintable(report()));
+        QVERIFY2(report().contains("no password in /proc environ"), qPrintable(report()));
+    }
+
+    // A script hands the password over on a file descriptor (here standard input): no environment
+    // and no command line ever holds it.
+    void the_password_can_come_from_a_file_descriptor_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("right password") << QByteArray("operador\n") << 0;
+        QTest::newRow("without a line end") << QByteArray("operador") << 0;
+        QTest::newRow("wrong password") << QByteArray("wrong\n") << 1;
+    }
+    void the_password_can_come_from_a_file_descriptor()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("KORVA_PROBE_REPORT", reportPath());
+        environment.remove("KORVA_PASSWORD");
+        environment.remove("KORVA_DB_URL");
+        const ProgramRun run = korva::test::runProgram(
+            KORVA_HOST_PATH,
+            {"--library", KORVA_PROBE_MODULE, "--user", "operador", "--password-fd", "0", "--url", url(m_database->name())},
+            environment, 60000, input);
+        QVERIFY2(!run.crashed && run.exitCode == exitCode, qPrintable(run.describe()));
+        QCOMPARE(report().contains("DBSync with a session"), exitCode == 0);
     }
 
     void a_missing_database_is_not_told_as_a_wrong_password()

@@ -13,11 +13,14 @@ QString ProgramRun::describe() const
 }
 
 ProgramRun runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                      int timeoutMs)
+                      int timeoutMs, const QByteArray& input)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
     ProgramRun run;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

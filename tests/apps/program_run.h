@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,6 @@ struct ProgramRun {
 
 ProgramRun runProgram(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                      int timeoutMs = 180000);
+                      int timeoutMs = 180000, const QByteArray& input = {});
 
 } // namespace korva::test
