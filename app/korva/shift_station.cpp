@@ -20,8 +20,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -174,7 +176,7 @@ public:
         // The labels of the last weighings may still be on their way to the printer.
         const QDeadlineTimer drain(10000);
         while (m_jobs < m_counts.labels && !drain.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            runEventsFor(20);
         print(summary("result", m_options.station, m_counts, m_jobs));
         print(QStringLiteral("samples confirm ") + joined(m_confirmMs));
         print(QStringLiteral("samples scan ") + joined(m_scanMs));
@@ -189,8 +191,18 @@ private:
         if (m_options.rate <= 0)
             return;
         const qint64 due = qint64(double(m_counts.steps) * 1000.0 / m_options.rate);
-        while (shiftClock.elapsed() < due && !end.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::min<qint64>(50, due - shiftClock.elapsed())));
+        const qint64 wait = std::min(due - shiftClock.elapsed(), end.remainingTime());
+        if (wait > 0)
+            runEventsFor(int(wait));
+    }
+
+    // Handles the events that come (label jobs done, ...) for the given time, sleeping between
+    // them. processEvents with a time limit would return at once when nothing is pending and spin.
+    static void runEventsFor(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     static QString joined(const std::vector<double>& ms)
@@ -355,8 +367,12 @@ private:
         m_counts.weighings += pieces - 1;
         // The pieces took the order's numbers one after the other under its lock; the last piece
         // has the last id this session drew.
+        // currval is read first and bound: compared in the WHERE clause, a volatile call reads the
+        // whole table.
+        const QVariant lastId = db::Query(QStringLiteral("SELECT currval('korva_pec.sq_pesagem_desossa')")).scalar();
         db::Query last(QStringLiteral("SELECT id_ordem_producao, numero FROM korva_pec.pesagem_desossa "
-                                      "WHERE id_pesagem_desossa = currval('korva_pec.sq_pesagem_desossa')"));
+                                      "WHERE id_pesagem_desossa = :id"));
+        last.bind(QStringLiteral(":id"), lastId);
         last.exec();
         if (last.next())
             print(QStringLiteral("hook %1 %2 %3")
