@@ -14,6 +14,7 @@
 #include "scripted_operator.h"
 #include "station/confirm.h"
 #include "station/controls.h"
+#include "station/headless_screen.h"
 #include "station/station_core.h"
 #include "station/station_operations.h"
 #include "test_database.h"
@@ -77,8 +78,10 @@ int run(int confirms, int weighingsBefore)
     scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
     scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
     scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
+    HeadlessScreen screen;
     StationOperations operations;
-    StationCore core{context, view, scales, operations};
+    StationCore core{context, view, scales, screen, operations};
+    screen.core = &core;
     list.open();
     operations.attach(core);
     for (int i = 0; i < list.linhas().size(); ++i)

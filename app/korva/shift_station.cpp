@@ -12,6 +12,7 @@
 #include "services/exception_handler.h"
 #include "shift_operator.h"
 #include "station/controls.h"
+#include "station/headless_screen.h"
 #include "station/reversal.h"
 #include "station/scale_side.h"
 #include "station/station_core.h"
@@ -122,8 +123,9 @@ class ShiftStation {
 public:
     ShiftStation(const ShiftStationOptions& options)
         : m_options(options), m_random(options.seed * 7919u + quint32(options.station)), m_printer(options.jobsFolder),
-          m_core{m_context, m_view, m_scales, m_operations}
+          m_core{m_context, m_view, m_scales, m_screen, m_operations}
     {
+        m_screen.core = &m_core;
         m_palletStep = 2 + int(m_random.bounded(8));
         m_scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
         m_scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
@@ -433,7 +435,7 @@ private:
             return;
         }
         Reversal& reversal = m_operations.estorno();
-        reversal.mostrarDialogoEstorno = [this, &reversal, &box] {
+        m_screen.dialogoEstorno = [this, &reversal, &box] {
             returns::WeighingReversal dialog(m_core.state().Etiqueta, m_context.idOrdemProducao(),
                                              m_context.codigoEmpresa());
             dialog.gancheiraDaCaixa = [](const QString& numero) { return Reversal::gancheiraDaCaixa(numero); };
@@ -444,7 +446,7 @@ private:
         };
         m_operator.take();
         m_core.later().estornaEtiqueta();
-        reversal.mostrarDialogoEstorno = nullptr;
+        m_screen.dialogoEstorno = nullptr;
         m_told << m_operator.take();
         const bool gone = db::Query(QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa "
                                                    "WHERE id_pesagem_desossa = :id"))
@@ -569,6 +571,7 @@ private:
     entry_list::StationListContext m_context{m_list};
     ControlRecorder m_view;
     ParametersOnlyScaleSide m_scales;
+    HeadlessScreen m_screen;
     StationOperations m_operations;
     StationCore m_core;
     Counts m_counts;

@@ -27,6 +27,13 @@ public:
     void ativaParadaProducao();
     void setIdTabelaPCP(double idTabelaPCP) { vIdTabelaPCP = idTabelaPCP; }
     void atualizaLinhaProducao(double novaLinha);
+    // The station reports it is in use (a weighing confirmed without a key or a click, by the
+    // scale): the idle interval starts anew, as a key press starts it.
+    void registraAtividade()
+    {
+        if (m_hooked)
+            TimerOcioso.start();
+    }
 
     QString nomeTerminal;
     TPrograma programaAtivo = TPrograma::EntradaProducao;

@@ -38,19 +38,16 @@ ResumoLeituraEtiquetas::ResumoLeituraEtiquetas(station::TF_PesagemDesossaDetalhe
     // The hook count changed while the labels are read: the summary counts the new number of pieces.
     if (auto* pecas = station.findChild<QSpinBox*>(station::ctl::SpinGancheira))
         QObject::connect(pecas, &QSpinBox::valueChanged, &station, [this](int esperadas) { atualizarEsperadas(esperadas); });
-    station::StationCore& core = station.core();
-    core.esconderResumoLeitura = [this] { esconder(); };
-    if (station::StationOperations* operacoes = station.operations())
-        operacoes->destino().mostrarResumoLeitura = [this](const QList<station::Row>& etiquetas, int esperadas) {
-            mostrar(etiquetas, esperadas);
-        };
+    station.fecharResumoLeitura = [this] { esconder(); };
+    station.abrirResumoLeitura = [this](const QList<station::Row>& etiquetas, int esperadas) {
+        mostrar(etiquetas, esperadas);
+    };
 }
 
 ResumoLeituraEtiquetas::~ResumoLeituraEtiquetas()
 {
-    m_station.core().esconderResumoLeitura = nullptr;
-    if (station::StationOperations* operacoes = m_station.operations())
-        operacoes->destino().mostrarResumoLeitura = nullptr;
+    m_station.fecharResumoLeitura = nullptr;
+    m_station.abrirResumoLeitura = nullptr;
     delete m_form;
 }
 

@@ -18,12 +18,7 @@ void ligarEstornoEtiqueta(station::TF_PesagemDesossaDetalhe& station, StationLis
     if (!operacoes)
         return;
     station::Reversal& estorno = operacoes->estorno();
-    estorno.fecharLeitor = [&station] { station.devices().fecharLeitor(); };
-    estorno.abrirLeitor = [&station] {
-        if (station.devices().parametros().TipoLeitor == QLatin1String("S"))
-            station.devices().abrirLeitor();
-    };
-    estorno.mostrarDialogoEstorno = [&station, &context, &estorno] {
+    station.abrirDialogoEstorno = [&station, &context, &estorno] {
         station::StationCore& core = station.core();
         returns::WeighingReversal regras(core.state().Etiqueta, context.idOrdemProducao(), context.codigoEmpresa());
         regras.gancheiraDaCaixa = [](const QString& caixa) { return station::Reversal::gancheiraDaCaixa(caixa); };

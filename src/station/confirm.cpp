@@ -122,22 +122,12 @@ void Confirm::mensagemPesagem(const QString& texto, int fonte, bool marcaGanchei
     regraErroLeitor();
     if (marcaGancheira && s.lendo_gancheira)
         s.erroEtqGancheira = true;
-    if (mostrarMensagemPesagem) {
-        mostrarMensagemPesagem(texto, fonte);
-        return;
-    }
-    // Without the station's window: the message, closed without a release, and its log.
-    services::ExibirMensagem(texto, fonte);
-    s.Cancelou = true;
-    m_core.GravaLog();
+    m_core.screen().mostrarMensagemPesagem(texto, fonte);
 }
 
 void Confirm::esperaPrix()
 {
-    if (esperar)
-        esperar(3000);
-    else
-        QThread::msleep(3000);
+    m_core.screen().esperar(3000);
 }
 
 int Confirm::pecasInformadas() const
@@ -172,8 +162,8 @@ Confirm::Fim Confirm::inicio(bool peloLeitorDaBalanca)
 {
     StationState& s = m_core.state();
     ControlView& view = m_core.view();
-    if (view.visible(ctl::pnlParar) && mensagemParada)
-        mensagemParada();
+    if (view.visible(ctl::pnlParar))
+        m_core.screen().mensagemParada();
     if (protocoloPrix() && !peloLeitorDaBalanca) {
         if (view.caption(ctl::SpeedButton10) != kAbrir) {
             s.Nova_Pesagem = true;
@@ -187,8 +177,7 @@ Confirm::Fim Confirm::inicio(bool peloLeitorDaBalanca)
     }
     if (protocoloPrix()) {
         view.setVisible(ctl::lblAguardandoPesagem, false);
-        if (processarMensagens)
-            processarMensagens();
+        m_core.screen().processarMensagens();
     }
     return Fim::Continua;
 }
@@ -445,8 +434,7 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
                 m_labels.ImprimirEtiquetaDestinoAbate(destino);
             if (etiquetaLinha)
                 m_labels.ImprimirEtiquetaLinhaProducao();
-            if (iniciarTimer1)
-                iniciarTimer1();
+            m_core.screen().iniciarTimer1();
         }
         transacao.commit();
     } catch (const std::exception& erro) {

@@ -35,13 +35,7 @@ public:
     void B_ConfirmaClick(bool peloLeitorDaBalanca = false);
 
     ConfirmChecks checks;
-    // The weighing message with only its close button; the caller logs Mensagem when it is closed.
-    std::function<void(const QString& texto, int fonte)> mostrarMensagemPesagem;
-    std::function<void()> iniciarTimer1;          // hides "Peso Confirmado!" after 3 s
-    std::function<void()> mensagemParada;         // the stop screen's message (1025)
-    std::function<void(int ms)> esperar;          // the request-driven protocol's pause
-    std::function<void()> processarMensagens;     // pending window messages
-    std::function<void()> liberarResumoLeitura;   // frees the label-reading summary
+    std::function<void()> liberarResumoLeitura; // frees the label-reading summary
 
     // The piece weight: the weight per piece rounded to grams, halves to the even gram.
     static double pesoPeca(double pesoTotal, int pecas);

@@ -105,10 +105,8 @@ public:
     // The species, typification and quality choices set from a slaughter record and locked.
     void mostraCarcaca(const Row& registro);
 
-    // The labels read for the pieces of one hook (the label-reading summary's list), and how the
-    // summary is shown: the list and the expected count.
+    // The labels read for the pieces of one hook (the label-reading summary's list).
     QList<Row> etiquetasGancho;
-    std::function<void(const QList<Row>& etiquetas, int esperadas)> mostrarResumoLeitura;
 
 private:
     Row ordemAtual() const; // the station's current order row (Q_OrdemProducao)

@@ -199,8 +199,7 @@ void StationCore::SpeedButton10Click()
         && m_list.orderText("SITUACAO") == u"A") {
         platform::operatorInteraction().warning(
             QStringLiteral("Não é possível abrir Pesagem! Lote de Matéria-Prima já encerrado! "));
-        if (desabilitarEstacao)
-            desabilitarEstacao();
+        m_screen.desabilitarEstacao();
         return;
     }
     if (m_view.caption(ctl::SpeedButton10) == kAbrir && usaBalanca(mode)) {

@@ -99,10 +99,8 @@ void StationCore::b_pararClick()
         return;
     if (m_view.caption(ctl::SpeedButton10) == u"F1-E&ncerrar")
         SpeedButton10Click();
-    if (informaParada)
-        informaParada(m_list.idTabelaPcp());
-    if (abrirParada)
-        abrirParada(m_list.idTabelaPcp());
+    m_screen.informaParada(m_list.idTabelaPcp());
+    m_screen.abrirParada(m_list.idTabelaPcp());
 }
 
 } // namespace korva::station

@@ -194,18 +194,10 @@ void LabelReading::DataPacketLeitorPacket(const QString& Str)
 {
     // The reader discards null characters only while this label is processed, however it ends.
     struct Nulos {
-        const std::function<void(bool)>& descartar;
-        explicit Nulos(const std::function<void(bool)>& d) : descartar(d)
-        {
-            if (descartar)
-                descartar(true);
-        }
-        ~Nulos()
-        {
-            if (descartar)
-                descartar(false);
-        }
-    } nulos(descartarNulosLeitor);
+        ScaleSide& leitor;
+        explicit Nulos(ScaleSide& l) : leitor(l) { leitor.descartarNulosLeitor(true); }
+        ~Nulos() { leitor.descartarNulosLeitor(false); }
+    } nulos(m_core.scales());
     semParadaSilenciosa([&] { entradaEtiqueta(Str); });
 }
 
@@ -230,8 +222,7 @@ void LabelReading::entradaEtiqueta(const QString& Str)
         const bool digitada = v.checked(ctl::CheckBox2);
         if (!digitada && m_core.modo() != ModoLeitor && v.canFocus(ctl::Edit2))
             v.focus(ctl::Edit2);
-        if (limparEntradaLeitor)
-            limparEntradaLeitor();
+        m_core.scales().limparEntradaLeitor();
     }
     const bool digitada = v.checked(ctl::CheckBox2);
     if (!digitada && m_core.modo() == ModoLeitor) {
@@ -386,8 +377,7 @@ void LabelReading::processarLeitura()
         if (s.utiliza_rendimento != 1 && m_core.list().orderText("SITUACAO") == u"A") {
             platform::operatorInteraction().warning(
                 QStringLiteral("Não é possível abrir Pesagem! Lote de Matéria-Prima já encerrado! "));
-            if (m_core.desabilitarEstacao)
-                m_core.desabilitarEstacao();
+            m_core.screen().desabilitarEstacao();
             v.setEnabled(ctl::B_Sair, true);
             s.v_erro = true;
             return finalProcessamento();
@@ -426,7 +416,7 @@ void LabelReading::processarLeitura()
 void LabelReading::finalProcessamento()
 {
     StationState& s = m_core.state();
-    if (!s.v_erro && pesoEstavel && pesoEstavel() && s.vUltimoCodigoBarraConfirmado == s.CodBarra
+    if (!s.v_erro && m_core.scales().pesoEstavel() && s.vUltimoCodigoBarraConfirmado == s.CodBarra
         && !s.CodBarra.isEmpty())
         s.Nova_Pesagem = false;
 }

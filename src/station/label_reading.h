@@ -54,11 +54,6 @@ public:
     std::function<void()> lerEtiquetaPallet;
     std::function<void()> lerEtiquetaAgrupadaPorLote;
     std::function<void(double idPallet)> desmontarPallet;
-    // The serial reader: discard null characters while a label is processed; clear its input.
-    std::function<void(bool descartar)> descartarNulosLeitor;
-    std::function<void()> limparEntradaLeitor;
-    // The scale reports a stable weight now.
-    std::function<bool()> pesoEstavel;
     // The label-reading summary was closed with Cancel: its list is dropped at the next label.
     bool resumoLeituraCancelado = false;
     // The last hook rack or pallet read committed its weighings (false while none or when rolled

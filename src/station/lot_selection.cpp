@@ -131,9 +131,7 @@ StationCore::Parametros StationCore::parametrosBuscaLote() const
 void StationCore::SpeedButton12Click()
 {
     m_view.focus(ctl::Edit4);
-    if (!pesquisar)
-        return;
-    const QVariant escolhido = pesquisar(sqlBuscaLote(), parametrosBuscaLote(), 1, 2, 1);
+    const QVariant escolhido = m_screen.pesquisar(sqlBuscaLote(), parametrosBuscaLote(), 1, 2, 1);
     if (escolhido.isNull())
         return;
     m_view.setText(ctl::Edit4, escolhido.toString());

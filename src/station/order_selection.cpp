@@ -199,8 +199,7 @@ void StationCore::AtualizaGrids()
     const QString origem = m_list.orderText("ORIGEM");
     m_totais = lerTotais(m_list.idTabelaPcp(), produto.isEmpty() ? principal : produto, principal, origem,
                          m_list.data());
-    if (informaParada)
-        informaParada(m_list.idTabelaPcp());
+    m_screen.informaParada(m_list.idTabelaPcp());
     m_view.setVisible(ctl::pnlTotalDia, true);
     m_view.setVisible(ctl::pnlTotalOP, true);
     m_view.setVisible(ctl::pnlTotalProduto, true);
@@ -224,8 +223,7 @@ void StationCore::abrirPesagens()
     m_pesagens.clear();
     lerPaginaPesagens();
     pesagemAtual = m_pesagens.isEmpty() ? -1 : 0;
-    if (pesagensMudaram)
-        pesagensMudaram();
+    m_screen.pesagensMudaram();
 }
 
 int StationCore::lerMaisPesagens()

@@ -246,8 +246,7 @@ bool PieceRecording::rendimentoEFamilia(PieceValues& v)
                 view.setEnabled(ctl::Edit6, true);
                 view.focus(ctl::Edit6);
             }
-            if (mostrarMensagemPesagem)
-                mostrarMensagemPesagem(texto, 14);
+            m_core.screen().mostrarMensagemPesagem(texto, 14);
             s.v_erro = true;
             return false;
         }
@@ -263,10 +262,9 @@ bool PieceRecording::rendimentoEFamilia(PieceValues& v)
                 view.focus(ctl::Edit4);
                 if (s.lendo_gancheira)
                     s.erroEtqGancheira = true;
-                if (mostrarMensagemPesagem)
-                    mostrarMensagemPesagem(QStringLiteral("Produto não permitido porque não pertence à Família ")
-                                               + m_core.list().orderText("DESC_FAMILIA") + QStringLiteral("!"),
-                                           12);
+                m_core.screen().mostrarMensagemPesagem(QStringLiteral("Produto não permitido porque não pertence à Família ")
+                                                           + m_core.list().orderText("DESC_FAMILIA") + QStringLiteral("!"),
+                                                       12);
                 s.v_erro = true;
                 return false;
             }

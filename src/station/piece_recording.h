@@ -41,8 +41,6 @@ public:
     // weight given, no quartering, composite box, hook tare, cover record or shipped check.
     Resultado gravarCaixaDoConjunto(double idPesagem, double peso, double sequencialProduto, double idLoteEntrada);
 
-    // The weighing message with only its close button (shared with the confirm).
-    std::function<void(const QString& texto, int fonte)> mostrarMensagemPesagem;
     // The label-reading summary: its current row and the row of a piece (ID_ETIQUETA); empty
     // rows when the summary is not open.
     std::function<Row()> resumoLinhaAtual;

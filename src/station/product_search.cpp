@@ -184,8 +184,8 @@ StationCore::Parametros StationCore::parametrosBuscaProduto(const QString& sql) 
 void StationCore::SpeedButton1Click()
 {
     const QString sql = sqlBuscaProduto(true);
-    if (!sql.isEmpty() && pesquisar) {
-        const QVariant escolhido = pesquisar(sql, parametrosBuscaProduto(sql), 1, 2, 3);
+    if (!sql.isEmpty()) {
+        const QVariant escolhido = m_screen.pesquisar(sql, parametrosBuscaProduto(sql), 1, 2, 3);
         if (!escolhido.isNull())
             m_view.setText(ctl::Edit3, escolhido.toString());
     }

@@ -206,9 +206,7 @@ void StationCore::btnOpClick()
         return;
     }
     m_view.focus(ctl::Edit6);
-    if (!pesquisar)
-        return;
-    const QVariant etiqueta = pesquisar(kLotesDoProdutoSql, {{QStringLiteral("CODIGO_PRODUTO"), codigoProduto(produto)}},
+    const QVariant etiqueta = m_screen.pesquisar(kLotesDoProdutoSql, {{QStringLiteral("CODIGO_PRODUTO"), codigoProduto(produto)}},
                                         4, 1, 1);
     if (etiqueta.isNull())
         return;

@@ -196,19 +196,18 @@ void Reversal::SpeedButton11Click()
 
 void Reversal::btnEstornarEtiquetasClick()
 {
+    // The reader's port is closed while the dialog reads labels; a serial reader's opened again.
     struct Leitor {
-        Reversal& r;
+        ScaleSide& aparelhos;
         ~Leitor()
         {
-            if (r.abrirLeitor)
-                r.abrirLeitor();
+            if (aparelhos.parametros().TipoLeitor == QLatin1String("S"))
+                aparelhos.abrirLeitor();
         }
     };
-    if (fecharLeitor)
-        fecharLeitor();
-    Leitor reabre{*this};
-    if (mostrarDialogoEstorno)
-        mostrarDialogoEstorno();
+    m_core.scales().fecharLeitor();
+    Leitor reabre{m_core.scales()};
+    m_core.screen().mostrarDialogoEstorno();
     estornarEtiquetas(m_core.state().Etiqueta);
 }
 

@@ -34,13 +34,6 @@ public:
     // The box a weighing consumed (cancelled or not), by its id or else its number.
     Row caixaConsumida(double idLoteEntrada, const QString& numeroCaixa) const;
 
-    // The reversal dialog, shown modally; it fills the station's record and confirms it (or
-    // reverses a hook rack's boxes itself). Unset: Alt+F10 reverses nothing.
-    std::function<void()> mostrarDialogoEstorno;
-    // The reader port closed while the dialog reads labels, opened again afterwards.
-    std::function<void()> fecharLeitor;
-    std::function<void()> abrirLeitor;
-
 private:
     void estornaCaixa(const Row& caixa, const Row& pesagem);
     void limparEtiqueta();

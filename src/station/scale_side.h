@@ -29,6 +29,11 @@ public:
     virtual void fecharLeitor() = 0;
     virtual bool balancaConectada() const = 0;
     virtual bool leitorConectado() const = 0;
+    // The serial reader discards null characters (while a label is processed); its pending input cleared.
+    virtual void descartarNulosLeitor(bool descartar) = 0;
+    virtual void limparEntradaLeitor() = 0;
+    // The scale reports a stable weight now.
+    virtual bool pesoEstavel() const = 0;
     // Asks the scale for a weight (the request-driven protocol's read command).
     virtual void solicitarPeso() {}
     // Releases every port and socket.
@@ -41,6 +46,7 @@ public:
     devices::TParametrizacaoPeriferico parametrosFixos;
     int balancas = 1;
     int leitorAberto = 0;
+    bool estavel = false; // what pesoEstavel() answers
 
     void abrir() override {}
     int quantidadeBalancas() const override { return balancas; }
@@ -51,6 +57,9 @@ public:
     void fecharLeitor() override { leitorAberto = 0; }
     bool balancaConectada() const override { return false; }
     bool leitorConectado() const override { return leitorAberto > 0; }
+    void descartarNulosLeitor(bool) override {}
+    void limparEntradaLeitor() override {}
+    bool pesoEstavel() const override { return estavel; }
     void fechar() override {}
 };
 

@@ -144,8 +144,7 @@ bool SetConfirms::registra(const Produto& produto, double peso, double idLoteEnt
     }
     v.setVisible(ctl::lblPesoConfirmado, true);
     v.setVisible(ctl::pnlMensagem, false);
-    if (iniciarTimer1)
-        iniciarTimer1();
+    m_core.screen().iniciarTimer1();
     return true;
 }
 
@@ -188,10 +187,7 @@ void SetConfirms::ConfirmarPalletTendal(const QString& etiqueta, double peso)
                 s.setMensagem(QStringLiteral("PESO INVÁLIDO - ID_PESAGEM: ") + platform::Formats::numberText(produto.idPesagem)
                               + QStringLiteral(" NÚMERO: ") + platform::Formats::numberText(s.numero_carcaca)
                               + QStringLiteral(" PESO: ") + platform::Formats::numberText(partes[i]) + QStringLiteral(" "));
-                if (mostrarMensagemPesagem)
-                    mostrarMensagemPesagem(limite, 16);
-                else
-                    services::ExibirMensagem(limite, 16);
+                m_core.screen().mostrarMensagemPesagem(limite, 16);
                 s.v_erro = true;
                 break;
             }

@@ -38,9 +38,7 @@ public:
     };
     static Selecao selecionar(const QList<CaixaDoConjunto>& caixas, double peso);
 
-    std::function<void(const QString& texto, int fonte)> mostrarMensagemPesagem;
-    std::function<void()> iniciarTimer1;
-    std::function<void()> liberarResumoLeitura;
+    std::function<void()> liberarResumoLeitura; // frees the label-reading summary (the confirm's)
 
     static constexpr int kChaveCaixasDivididas = 43; // IN-list key of the boxes to split
 

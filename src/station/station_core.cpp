@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "db/query.h"
+#include "labels/barcode_layout.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 #include "station/controls.h"
@@ -13,8 +14,9 @@ namespace korva::station {
 
 using db::Query;
 
-StationCore::StationCore(ListContext& list, ControlView& view, ScaleSide& scales, LaterParts& later)
-    : m_list(list), m_view(view), m_scales(scales), m_later(later)
+StationCore::StationCore(ListContext& list, ControlView& view, ScaleSide& scales, StationScreen& screen,
+                         LaterParts& later)
+    : m_list(list), m_view(view), m_scales(scales), m_screen(screen), m_later(later)
 {
 }
 
@@ -108,17 +110,7 @@ bool StationCore::TestaReal(const QString& Linha)
 
 QList<Row> StationCore::LocalizaParametros(const QString& coluna_relacionada, double campo_chave)
 {
-    Query query(QStringLiteral(
-        "SELECT /*PRG #7843*/ I.*, P.DESCRICAO, P.CAMPO_CHAVE\n"
-        "  FROM KORVA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS I\n"
-        "  JOIN KORVA_PCP.PARAMETRO_CODIGO_BARRAS P ON P.ID_PARAMETRO_CODIGO_BARRAS = I.ID_PARAMETRO_CODIGO_BARRAS\n"
-        " WHERE P.CAMPO_CHAVE = CAST(:CAMPO_CHAVE AS numeric)\n"
-        "   AND I.COLUNA_RELACIONADA = CASE WHEN COALESCE(:COLUNA_RELACIONADA, '') = '' THEN I.COLUNA_RELACIONADA\n"
-        "                                   ELSE :COLUNA_RELACIONADA END\n"
-        " ORDER BY I.POSICAO"));
-    query.bind(QStringLiteral("CAMPO_CHAVE"), campo_chave)
-        .bind(QStringLiteral("COLUNA_RELACIONADA"), coluna_relacionada);
-    return fetchRows(query);
+    return labels::itensLayoutCodigoBarras(coluna_relacionada, int(campo_chave));
 }
 
 bool StationCore::verifica_habilitado_ue()

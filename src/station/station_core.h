@@ -4,11 +4,11 @@
 #include "station/later_parts.h"
 #include "station/list_context.h"
 #include "station/scale_side.h"
+#include "station/station_screen.h"
 #include "station/station_state.h"
 
 #include <QList>
 #include <QPair>
-#include <functional>
 
 namespace korva::station {
 
@@ -41,13 +41,14 @@ struct Totals {
 // raw_material.cpp.
 class StationCore {
 public:
-    StationCore(ListContext& list, ControlView& view, ScaleSide& scales, LaterParts& later);
+    StationCore(ListContext& list, ControlView& view, ScaleSide& scales, StationScreen& screen, LaterParts& later);
 
     StationState& state() { return m_state; }
     const StationState& state() const { return m_state; }
     ListContext& list() { return m_list; }
     ControlView& view() { return m_view; }
     ScaleSide& scales() { return m_scales; }
+    StationScreen& screen() { return m_screen; }
     LaterParts& later() { return m_later; }
 
     // ---- shared operations (station_core.cpp)
@@ -103,16 +104,11 @@ public:
     void ChkPesagemManualClick();
     void CheckBox2Click();
     void desligaLeitura(); // weighing switch off, F1 back to "F1-&Abrir" in green
-    std::function<void()> desabilitarEstacao; // every input control off but "&Sair"
     bool confirmaManualOuPrix() const;
 
     // ---- function keys (function_keys.cpp); Qt key codes and modifiers
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void b_pararClick();
-    std::function<void(double idTabelaPcp)> abrirParada; // the production stop screen
-    std::function<void(double idTabelaPcp)> informaParada; // the stop control learns the order
-    std::function<void()> mostrarImpressora; // "&Impressora"
-    std::function<void()> configurarLeitor;  // "&Leitor" port set-up
 
     // ---- tares (tares.cpp)
     double totalTara() const;
@@ -135,7 +131,6 @@ public:
     void Edit2Exit();
     void nEdtQtdManualExit();
     bool resumoLeituraAberto = false; // the label-reading summary is open
-    std::function<void()> esconderResumoLeitura;
 
     // ---- order and raw material (order_selection.cpp)
     void abrirOrdens();
@@ -145,7 +140,6 @@ public:
     void abrirPesagens();
     const Totals& totais() const { return m_totais; }
     QString unidadeProduto() const { return m_unidadeProduto; } // "KG", or the product's unit on 'I' lists
-    std::function<void()> pesagensMudaram; // Q_Principal or Q_Total reopened
     const QList<Row>& pesagens() const { return m_pesagens; } // Q_Principal, the pages read so far
     static constexpr int kPesagensPorPagina = 100;
     bool haMaisPesagens() const { return m_maisPesagens; }
@@ -156,7 +150,7 @@ public:
                             const QDate& dataProducao);
 
     // ---- product search (product_search.cpp)
-    using Parametros = QList<QPair<QString, QVariant>>;
+    using Parametros = StationScreen::Parametros;
     // The product list statement for the installation's configuration; empty when none applies.
     // With FiltroPesquisa the columns of the search dialog (code and description).
     QString sqlBuscaProduto(bool FiltroPesquisa);
@@ -166,11 +160,6 @@ public:
     bool ProdutoPertenceFamilia(const QString& codigo);
     bool ProdutoEhSobra();
     bool ExisteTabelaIniciadaProduto();
-    // The lookup dialog: statement, its values, 1-based returned column, preselected column and
-    // operator; the chosen value, null when cancelled.
-    std::function<QVariant(const QString& sql, const Parametros& valores, int coluna, int colunaInicial,
-                           int operador)>
-        pesquisar;
 
     // ---- lot of the weighing (lot_selection.cpp)
     void Edit4Exit();
@@ -210,6 +199,7 @@ private:
     ListContext& m_list;
     ControlView& m_view;
     ScaleSide& m_scales;
+    StationScreen& m_screen;
     LaterParts& m_later;
     StationState m_state;
 

@@ -11,8 +11,9 @@
 namespace korva::station {
 
 StationDevices::StationDevices(int codigoEmpresa, const QString& nomeTerminal, devices::WeighingStation& station,
-                               ControlView& view)
+                               ControlView& view, std::function<bool()> permitePesagemAutomatica)
     : m_codigoEmpresa(codigoEmpresa), m_nomeTerminal(nomeTerminal), m_view(view),
+      m_permitePesagemAutomatica(std::move(permitePesagemAutomatica)),
       m_scales(std::make_unique<devices::StationScales>(codigoEmpresa, nomeTerminal)),
       m_acquisition(std::make_unique<devices::WeightAcquisition>(
           station, devices::FixedRoutineLayout::fromStation(codigoEmpresa, nomeTerminal)))
@@ -60,7 +61,7 @@ const devices::TParametrizacaoPeriferico& StationDevices::parametros() const
 
 void StationDevices::cmbBalancaClick(int row)
 {
-    const devices::ScaleChoice choice = m_scales->cmbBalancaClick(row, permitePesagemAutomatica && permitePesagemAutomatica(), m_acquisition->objBalanca());
+    const devices::ScaleChoice choice = m_scales->cmbBalancaClick(row, m_permitePesagemAutomatica(), m_acquisition->objBalanca());
     if (choice.aguardandoPesagemVisible)
         m_view.setVisible(ctl::lblAguardandoPesagem, *choice.aguardandoPesagemVisible);
     if (choice.automaticVisible)
@@ -148,6 +149,16 @@ void StationDevices::religarBalanca()
 }
 
 bool StationDevices::leitorConectado() const { return m_portaLeitor.isConnected(); }
+
+void StationDevices::descartarNulosLeitor(bool descartar) { m_pacoteLeitor.setDiscardNull(descartar); }
+
+void StationDevices::limparEntradaLeitor()
+{
+    if (devices::SerialChannel* porta = m_pacoteLeitor.channel())
+        porta->clearBuffers();
+}
+
+bool StationDevices::pesoEstavel() const { return m_acquisition->objBalanca().PesoEstavel(); }
 
 void StationDevices::fechar()
 {

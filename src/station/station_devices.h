@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "devices/device_channel.h"
@@ -21,11 +20,9 @@ class ControlView;
 // acquisition fed by them, and reader 1's serial port with its packet framer.
 class StationDevices : public ScaleSide {
 public:
+    // `permitePesagemAutomatica`: whether the user may weigh automatically (asked when a scale is chosen).
     StationDevices(int codigoEmpresa, const QString& nomeTerminal, devices::WeighingStation& station,
-                   ControlView& view);
-
-    // Whether the user may weigh automatically (asked when a scale is chosen).
-    std::function<bool()> permitePesagemAutomatica;
+                   ControlView& view, std::function<bool()> permitePesagemAutomatica);
     ~StationDevices() override;
 
     void abrir() override;
@@ -49,6 +46,9 @@ public:
     void emprestarBalanca(bool emprestada) { m_balancaEmprestada = emprestada; }
     static constexpr int kReligarBalancaMs = 2000;
     bool leitorConectado() const override;
+    void descartarNulosLeitor(bool descartar) override;
+    void limparEntradaLeitor() override;
+    bool pesoEstavel() const override;
     void solicitarPeso() override;
     void fechar() override;
 
@@ -62,6 +62,7 @@ private:
     int m_codigoEmpresa;
     QString m_nomeTerminal;
     ControlView& m_view;
+    std::function<bool()> m_permitePesagemAutomatica;
     std::unique_ptr<devices::StationScales> m_scales;
     std::unique_ptr<devices::WeightAcquisition> m_acquisition;
     devices::SerialChannel m_portaLeitor;

@@ -3,7 +3,6 @@
 #include "station/confirm.h"
 #include "db/databases.h"
 #include "db/transaction.h"
-#include "services/mensagens.h"
 #include "station/destination_checks.h"
 #include "station/label_reading.h"
 #include "station/pallet_feeding.h"
@@ -50,8 +49,8 @@ void StationOperations::attach(StationCore& core)
     };
     m_confirm->liberarResumoLeitura = [&core, &destino] {
         destino.etiquetasGancho.clear();
-        if (core.resumoLeituraAberto && core.esconderResumoLeitura)
-            core.esconderResumoLeitura();
+        if (core.resumoLeituraAberto)
+            core.screen().esconderResumoLeitura();
     };
 }
 
@@ -72,21 +71,7 @@ void StationOperations::attachPallets(StationCore& core)
     m_confirm->checks.ConfirmarAgrupadoPorLote = [&conjuntos](const QString& etiqueta, double peso) {
         conjuntos.ConfirmarAgrupadoPorLote(etiqueta, peso);
     };
-    Confirm& confirm = *m_confirm;
-    conjuntos.mostrarMensagemPesagem = [&confirm](const QString& texto, int fonte) {
-        if (confirm.mostrarMensagemPesagem)
-            confirm.mostrarMensagemPesagem(texto, fonte);
-        else
-            services::ExibirMensagem(texto, fonte);
-    };
-    conjuntos.iniciarTimer1 = [&confirm] {
-        if (confirm.iniciarTimer1)
-            confirm.iniciarTimer1();
-    };
-    conjuntos.liberarResumoLeitura = [&confirm] {
-        if (confirm.liberarResumoLeitura)
-            confirm.liberarResumoLeitura();
-    };
+    conjuntos.liberarResumoLeitura = m_confirm->liberarResumoLeitura;
 }
 
 void StationOperations::estornaUltimaPesagem()

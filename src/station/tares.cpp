@@ -323,8 +323,7 @@ void StationCore::ConcluiLeituraGancheira()
 {
     if (m_state.versaoControleEstoque == 2)
         m_view.setVisible(ctl::pnlMensagem, true);
-    if (esconderResumoLeitura)
-        esconderResumoLeitura();
+    m_screen.esconderResumoLeitura();
     const bool manual = m_view.checked(ctl::ChkPesagemManual);
     if (modo() == ModoLeitorBalanca && !manual) {
         m_later.validaProduto();

@@ -40,6 +40,7 @@
 #include <QTableView>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,14 +123,13 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
 
     m_view = std::make_unique<WidgetControlView>(this);
     m_weighing = std::make_unique<StationWeighing>();
-    m_devices = std::make_unique<StationDevices>(list.codigoEmpresa(), list.nomeTerminal(), *m_weighing, *m_view);
-    m_core = std::make_unique<StationCore>(list, *m_view, *m_devices, *m_later);
+    m_devices = std::make_unique<StationDevices>(list.codigoEmpresa(), list.nomeTerminal(), *m_weighing, *m_view, [this] {
+        return m_core->funcionario().PERMITIR_PESAGEM_DESOSSA_AUT == 1;
+    });
+    m_core = std::make_unique<StationCore>(list, *m_view, *m_devices, *this, *m_later);
     m_weighing->setCore(*m_core);
     if (m_operations)
-        attachOperations();
-    m_devices->permitePesagemAutomatica = [this] {
-        return m_core->funcionario().PERMITIR_PESAGEM_DESOSSA_AUT == 1;
-    };
+        m_operations->attach(*m_core);
 
     auto* outer = new QVBoxLayout(clientArea());
     outer->setContentsMargins(6, 4, 6, 4);
@@ -184,28 +184,77 @@ private:
 
 } // namespace
 
-void TF_PesagemDesossaDetalhe::attachOperations()
+// "&Impressora": the label printer's port, starting from the station's choice; the choice holds
+// until the station closes.
+void TF_PesagemDesossaDetalhe::mostrarImpressora()
 {
-    m_operations->attach(*m_core);
-    Confirm& confirm = m_operations->confirm();
-    confirm.mostrarMensagemPesagem = [this](const QString& texto, int fonte) { mostrarMensagemPesagem(texto, fonte); };
-    confirm.iniciarTimer1 = [this] { m_timer1->start(); };
-    LabelReading& leitura = m_operations->leitura();
-    leitura.descartarNulosLeitor = [this](bool descartar) { m_devices->leitor().setDiscardNull(descartar); };
-    leitura.limparEntradaLeitor = [this] {
-        if (devices::SerialChannel* porta = m_devices->leitor().channel())
-            porta->clearBuffers();
-    };
-    leitura.pesoEstavel = [this] { return m_devices->acquisition().objBalanca().PesoEstavel(); };
-    // "&Impressora": the label printer's port, starting from the station's choice; the choice
-    // holds until the station closes.
-    m_core->mostrarImpressora = [this] {
-        labels::TF_PesagemQuarteioImpressora impressora(this);
-        impressora.setPorta(m_core->state().portaImpressora);
-        impressora.exec();
-        if (!impressora.porta().isEmpty())
-            m_core->state().portaImpressora = impressora.porta();
-    };
+    labels::TF_PesagemQuarteioImpressora impressora(this);
+    impressora.setPorta(m_core->state().portaImpressora);
+    impressora.exec();
+    if (!impressora.porta().isEmpty())
+        m_core->state().portaImpressora = impressora.porta();
+}
+
+void TF_PesagemDesossaDetalhe::iniciarTimer1() { m_timer1->start(); }
+
+void TF_PesagemDesossaDetalhe::mensagemParada()
+{
+    if (m_parada)
+        m_parada->registraAtividade();
+}
+
+// The request-driven protocol waits for the scale as the station always has: holding the screen.
+void TF_PesagemDesossaDetalhe::esperar(int ms) { QThread::msleep(ulong(ms)); }
+
+void TF_PesagemDesossaDetalhe::processarMensagens() { QCoreApplication::processEvents(); }
+
+void TF_PesagemDesossaDetalhe::mostrarResumoLeitura(const QList<Row>& etiquetas, int esperadas)
+{
+    if (abrirResumoLeitura)
+        abrirResumoLeitura(etiquetas, esperadas);
+}
+
+void TF_PesagemDesossaDetalhe::esconderResumoLeitura()
+{
+    if (fecharResumoLeitura)
+        fecharResumoLeitura();
+}
+
+void TF_PesagemDesossaDetalhe::mostrarDialogoEstorno()
+{
+    if (abrirDialogoEstorno)
+        abrirDialogoEstorno();
+}
+
+void TF_PesagemDesossaDetalhe::desabilitarEstacao() { desabilitaControles(); }
+
+void TF_PesagemDesossaDetalhe::informaParada(double idTabelaPcp)
+{
+    if (m_parada)
+        m_parada->setIdTabelaPCP(idTabelaPcp);
+}
+
+void TF_PesagemDesossaDetalhe::abrirParada(double idTabelaPcp)
+{
+    if (!m_parada)
+        return;
+    m_parada->setIdTabelaPCP(idTabelaPcp);
+    m_parada->ativaParadaProducao();
+}
+
+void TF_PesagemDesossaDetalhe::pesagensMudaram()
+{
+    fillGrid();
+    fillTotals();
+}
+
+QVariant TF_PesagemDesossaDetalhe::pesquisar(const QString& sql, const Parametros& valores, int coluna,
+                                             int colunaInicial, int operador)
+{
+    auto* pesquisa = findChild<forms::TF_PesquisaGlobal5*>(QStringLiteral("F_PesquisaGlobal5"), Qt::FindDirectChildrenOnly);
+    if (!pesquisa)
+        pesquisa = new forms::TF_PesquisaGlobal5(this);
+    return pesquisa->Open(sql, coluna, colunaInicial, operador, forms::pgStyle::pgWordSearch, QString(), valores);
 }
 
 // The weighing message with its close button only: closing it sets Cancelou and logs Mensagem.
@@ -633,10 +682,7 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
         labels::TF_ImpressaoEtiquetaInternaGRF pacotes(this);
         pacotes.exec();
     });
-    click(ctl::B_Impressora, [&core] {
-        if (core.mostrarImpressora)
-            core.mostrarImpressora();
-    });
+    click(ctl::B_Impressora, [this] { mostrarImpressora(); });
     services::connectGuarded(findChild<QComboBox*>(ctl::cmbRecipienteIndustrial), &QComboBox::activated, this,
             guarded(this, [&core] { core.setTaraRecipiente(); }));
     auto exit = [this](const QString& name, std::function<void()> handler) {
@@ -665,29 +711,6 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
 
     m_model->haMais = [&core] { return core.haMaisPesagens(); };
     m_model->lerMais = [this] { fillNextGridPage(); };
-    core.pesagensMudaram = [this] {
-        fillGrid();
-        fillTotals();
-    };
-    core.desabilitarEstacao = [this] { desabilitaControles(); };
-    core.pesquisar = [this](const QString& sql, const StationCore::Parametros& valores, int coluna, int colunaInicial,
-                            int operador) {
-        auto* pesquisa = findChild<forms::TF_PesquisaGlobal5*>(QStringLiteral("F_PesquisaGlobal5"),
-                                                                Qt::FindDirectChildrenOnly);
-        if (!pesquisa)
-            pesquisa = new forms::TF_PesquisaGlobal5(this);
-        return pesquisa->Open(sql, coluna, colunaInicial, operador, forms::pgStyle::pgWordSearch, QString(), valores);
-    };
-    core.informaParada = [this](double idTabelaPcp) {
-        if (m_parada)
-            m_parada->setIdTabelaPCP(idTabelaPcp);
-    };
-    core.abrirParada = [this](double idTabelaPcp) {
-        if (!m_parada)
-            return;
-        m_parada->setIdTabelaPCP(idTabelaPcp);
-        m_parada->ativaParadaProducao();
-    };
     m_weighing->onRepaint = [this] {
         for (const QString& name : {ctl::Label8, ctl::Label22})
             if (QWidget* w = findChild<QWidget*>(name))

@@ -3,6 +3,7 @@
 #include "forms/tf_detail_grid5.h"
 #include "station/later_parts.h"
 #include "station/list_context.h"
+#include "station/station_screen.h"
 #include "station/weighing_grid_model.h"
 
 #include <functional>
@@ -30,8 +31,9 @@ class WidgetControlView;
 
 // The weighing station ("Detalhes Entrada Produção"): the station core bound to widgets named
 // as its controls, the function keys, and the scale's weight on three large displays. Opened
-// modally and maximised by the entry list for its current order.
-class TF_PesagemDesossaDetalhe : public forms::TF_DetailGrid5 {
+// modally and maximised by the entry list for its current order. It is the core's screen: its
+// message windows, timers, stop screen, grid and dialogs.
+class TF_PesagemDesossaDetalhe : public forms::TF_DetailGrid5, public StationScreen {
     Q_OBJECT
 public:
     // `later` fills the operations of later work (empty placeholders when null); `parada` is the
@@ -48,6 +50,29 @@ public:
     // The opening sequence has run.
     bool opened() const { return m_opened; }
 
+    // The screens the entry list opens over the station: the label-reading summary (shown, hidden)
+    // and the reversal dialog. Without them the station shows neither.
+    std::function<void(const QList<Row>& etiquetas, int esperadas)> abrirResumoLeitura;
+    std::function<void()> fecharResumoLeitura;
+    std::function<void()> abrirDialogoEstorno;
+
+    // ---- StationScreen
+    void mostrarMensagemPesagem(const QString& texto, int fonte) override;
+    void iniciarTimer1() override;
+    void mensagemParada() override;
+    void esperar(int ms) override;
+    void processarMensagens() override;
+    void mostrarResumoLeitura(const QList<Row>& etiquetas, int esperadas) override;
+    void esconderResumoLeitura() override;
+    void desabilitarEstacao() override;
+    void informaParada(double idTabelaPcp) override;
+    void abrirParada(double idTabelaPcp) override;
+    void pesagensMudaram() override;
+    QVariant pesquisar(const QString& sql, const Parametros& valores, int coluna, int colunaInicial,
+                       int operador) override;
+    void mostrarImpressora() override;
+    void mostrarDialogoEstorno() override;
+
 protected:
     void FormShow() override;
     void done(int result) override;
@@ -62,8 +87,6 @@ private:
     void buildGridAndTotals(QGridLayout* layout);
     void buildKeys();
     void connectHandlers();
-    void attachOperations();
-    void mostrarMensagemPesagem(const QString& texto, int fonte);
     void fillGrid();
     void fillNextGridPage();
     void fillTotals();

@@ -247,8 +247,7 @@ void DestinationChecks::LerEtiquetaRastreabilidade()
     const int pecasGancho = int(v.value(ctl::SpinGancheira));
     if (v.checked(ctl::cbGancheira) && pecasGancho > 1) {
         if (etiquetasGancho.size() >= pecasGancho) {
-            if (mostrarResumoLeitura)
-                mostrarResumoLeitura(etiquetasGancho, pecasGancho);
+            m_core.screen().mostrarResumoLeitura(etiquetasGancho, pecasGancho);
             services::ExibirMensagem(QStringLiteral("Já foram lidas todas as ") + QString::number(pecasGancho)
                                          + QStringLiteral(" etiquetas informadas na Gancheira!") + QStringLiteral("\r")
                                          + QStringLiteral("Pese o Produto ou aumente a quantidade de Peças da Gancheira."),
@@ -273,8 +272,7 @@ void DestinationChecks::LerEtiquetaRastreabilidade()
         lida.insert(QStringLiteral("ID_ORDEM_PRODUCAO"), ordem.value(QStringLiteral("ID_ORDEM_PRODUCAO")));
         etiquetasGancho.append(lida);
         m_core.resumoLeituraAberto = true;
-        if (mostrarResumoLeitura)
-            mostrarResumoLeitura(etiquetasGancho, pecasGancho);
+        m_core.screen().mostrarResumoLeitura(etiquetasGancho, pecasGancho);
         if (etiquetasGancho.size() < pecasGancho)
             return;
     } else if (s.id_registro_abate != 0) {

@@ -65,10 +65,9 @@ private Q_SLOTS:
         entry_list::StationListContext context(list);
         station::TF_PesagemDesossaDetalhe form(context);
         entry_list::ResumoLeituraEtiquetas resumo(form);
-        station::DestinationChecks& destino = form.operations()->destino();
 
-        destino.mostrarResumoLeitura(etiquetas(1), 3);
-        destino.mostrarResumoLeitura(etiquetas(2), 3);
+        form.mostrarResumoLeitura(etiquetas(1), 3);
+        form.mostrarResumoLeitura(etiquetas(2), 3);
         QVERIFY(resumo.formulario());
         QVERIFY(resumo.formulario()->isVisible());
         QCOMPARE(resumo.formulario()->qEtq().size(), 2);
@@ -77,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(resumo.formulario()->qEtq().at(1).CODBAR_ETIQUETA, QStringLiteral("R0000000000002A1"));
 
         form.core().resumoLeituraAberto = true;
-        form.core().esconderResumoLeitura(); // the weighing frees it
+        form.esconderResumoLeitura(); // the weighing frees it
         QVERIFY(!resumo.formulario());
         QVERIFY(!form.core().resumoLeituraAberto);
     }
@@ -92,7 +91,7 @@ private Q_SLOTS:
         entry_list::StationListContext context(list);
         station::TF_PesagemDesossaDetalhe form(context);
         entry_list::ResumoLeituraEtiquetas resumo(form);
-        form.operations()->destino().mostrarResumoLeitura(etiquetas(1), 2);
+        form.mostrarResumoLeitura(etiquetas(1), 2);
         QVERIFY(resumo.formulario());
         QMetaObject::invokeMethod(resumo.formulario(), "rejected");
         QVERIFY(form.operations()->leitura().resumoLeituraCancelado);

@@ -371,11 +371,6 @@ private Q_SLOTS:
         station.view.setChecked(ctl::cbGancheira, true);
         station.view.setValue(ctl::SpinGancheira, 2);
         DestinationChecks checks(station.core);
-        int resumos = 0;
-        checks.mostrarResumoLeitura = [&resumos](const QList<Row>&, int esperadas) {
-            QCOMPARE(esperadas, 2);
-            ++resumos;
-        };
         auto ler = [&](const QString& etiqueta) {
             op.clear();
             station.core.state().v_erro = false;
@@ -409,7 +404,7 @@ private Q_SLOTS:
                                                         "Produto ou aumente a quantidade de Peças da Gancheira.")});
         QCOMPARE(checks.etiquetasGancho.size(), 2);
         QVERIFY(station.core.state().v_erro);
-        QCOMPARE(resumos, 3);
+        QCOMPARE(station.screen.resumosEsperados, QList<int>({2, 2, 2}));
     }
 
     void receipt_of_the_raw_material_data()

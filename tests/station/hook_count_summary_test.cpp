@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(spin);
         spin->setMaximum(12);
         spin->setValue(3);
-        form.operations()->destino().mostrarResumoLeitura(etiquetas(2), 3);
+        form.mostrarResumoLeitura(etiquetas(2), 3);
         returns::TF_PesagemDesossaLeituraEtiqueta* summary = resumo.formulario();
         QVERIFY(summary);
 

@@ -44,8 +44,9 @@ struct ReadingStation {
     entry_list::StationListContext context{list};
     ControlRecorder view;
     ParametersOnlyScaleSide scales;
+    test::RecordingScreen screen;
     ConsumingLaterParts later;
-    StationCore core{context, view, scales, later};
+    StationCore core{context, view, scales, screen, later};
     DestinationChecks checks{core};
     LabelReading reading{core, checks};
 
@@ -502,7 +503,7 @@ private Q_SLOTS:
         ReadingStation station(ModoLeitorBalanca);
         QVERIFY(station.ok);
         op.clear();
-        station.reading.pesoEstavel = [] { return true; };
+        station.scales.estavel = true;
         StationState& s = station.core.state();
         s.vUltimoCodigoBarraConfirmado = QStringLiteral("00009501");
         s.Nova_Pesagem = true;

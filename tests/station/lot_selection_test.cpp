@@ -225,7 +225,7 @@ private Q_SLOTS:
         station.view.setText(ctl::Edit4, QStringLiteral("100"));
         station.view.setCaption(ctl::lblDescricaoLote, QStringLiteral("ANTERIOR"));
         int coluna = 0, colunaInicial = 0, operador = 0;
-        station.core.pesquisar = [&](const QString&, const StationCore::Parametros&, int c, int ci, int o) {
+        station.screen.pesquisa = [&](const QString&, const StationCore::Parametros&, int c, int ci, int o) {
             coluna = c;
             colunaInicial = ci;
             operador = o;

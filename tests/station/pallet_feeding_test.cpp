@@ -29,8 +29,9 @@ struct PalletStation {
     entry_list::StationListContext context{list};
     ControlRecorder view;
     ParametersOnlyScaleSide scales;
+    test::RecordingScreen screen;
     StationOperations operations;
-    StationCore core{context, view, scales, operations};
+    StationCore core{context, view, scales, screen, operations};
     bool ok = false;
 
     explicit PalletStation(int modo)
@@ -41,7 +42,6 @@ struct PalletStation {
         scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
         list.open();
         operations.attach(core);
-        operations.confirm().esperar = [](int) {};
         for (int i = 0; i < list.linhas().size(); ++i)
             if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
                 list.selectLinha(i);

@@ -48,15 +48,15 @@ private Q_SLOTS:
         entry_list::StationListContext context{list};
         ControlRecorder view;
         ParametersOnlyScaleSide scales;
+        test::RecordingScreen screen;
         StationOperations operations;
-        StationCore core{context, view, scales, operations};
+        StationCore core{context, view, scales, screen, operations};
         scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
         scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
         scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
         scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
         list.open();
         operations.attach(core);
-        operations.confirm().esperar = [](int) {};
         for (int i = 0; i < list.linhas().size(); ++i)
             if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
                 list.selectLinha(i);

@@ -26,8 +26,9 @@ struct PrintingStation {
     entry_list::StationListContext context{list};
     ControlRecorder view;
     ParametersOnlyScaleSide scales;
+    test::RecordingScreen screen;
     StationOperations operations;
-    StationCore core{context, view, scales, operations};
+    StationCore core{context, view, scales, screen, operations};
 
     PrintingStation()
     {
@@ -36,7 +37,6 @@ struct PrintingStation {
         scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
         list.open();
         operations.attach(core);
-        operations.confirm().esperar = [](int) {};
     }
 
     bool open(quint16 printerPort)
@@ -161,7 +161,7 @@ private Q_SLOTS:
         PrintingStation station;
         QVERIFY(station.open(port));
         // The printer answered the check before the transaction and goes while it runs.
-        station.operations.confirm().iniciarTimer1 = [&printer] { printer.reset(); };
+        station.screen.aoIniciarTimer1 = [&printer] { printer.reset(); };
 
         station.weigh(10.0);
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(jobsIn(jobs), 0);
 
         // Back again: the next weighing records and prints as before.
-        station.operations.confirm().iniciarTimer1 = nullptr;
+        station.screen.aoIniciarTimer1 = nullptr;
         printer = std::make_unique<devices::PrinterSink>(jobs.path());
         QVERIFY(printer->listen(QHostAddress::LocalHost, port));
         op.clear();

@@ -50,16 +50,15 @@ private Q_SLOTS:
         entry_list::StationListContext context{list};
         ControlRecorder view;
         ParametersOnlyScaleSide scales;
+        test::RecordingScreen screen;
         StationOperations operations;
-        StationCore core{context, view, scales, operations};
+        StationCore core{context, view, scales, screen, operations};
         scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
         scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
         scales.parametrosFixos.TipoLeitor = QStringLiteral("L");
         scales.parametrosFixos.protocoloBalancaPrix = 1;
         list.open();
         operations.attach(core);
-        QList<int> pausas;
-        operations.confirm().esperar = [&pausas](int ms) { pausas << ms; };
         for (int i = 0; i < list.linhas().size(); ++i)
             if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
                 list.selectLinha(i);
@@ -77,7 +76,7 @@ private Q_SLOTS:
         operations.confirm().B_ConfirmaClick(false);
 
         QCOMPARE(op.texts(), mensagens);
-        QCOMPARE(pausas, esperas);
+        QCOMPARE(screen.esperas, esperas);
         QCOMPARE(view.visible(ctl::lblAguardandoPesagem), aguardando);
         if (aguardando) {
             QVERIFY(view.enabled(ctl::B_Confirma));

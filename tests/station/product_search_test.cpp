@@ -216,7 +216,7 @@ private Q_SLOTS:
 
         QStringList listados;
         int coluna = 0, colunaInicial = 0, operador = 0;
-        station.core.pesquisar = [&](const QString& sql, const StationCore::Parametros& valores, int c, int ci, int op) {
+        station.screen.pesquisa = [&](const QString& sql, const StationCore::Parametros& valores, int c, int ci, int op) {
             listados = primeiraColuna(sql, valores);
             coluna = c;
             colunaInicial = ci;

@@ -329,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(station.choose(1, 5));
         station.view.setText(ctl::Edit3, QStringLiteral("  "));
         bool pesquisou = false;
-        station.core.pesquisar = [&](const QString&, const StationCore::Parametros&, int, int, int) {
+        station.screen.pesquisa = [&](const QString&, const StationCore::Parametros&, int, int, int) {
             pesquisou = true;
             return QVariant(QStringLiteral("OP00000000200002003"));
         };
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QStringList linhas, colunas;
         int coluna = 0;
         bool codigoNoTexto = true;
-        station.core.pesquisar = [&](const QString& sql, const StationCore::Parametros& valores, int c, int, int) {
+        station.screen.pesquisa = [&](const QString& sql, const StationCore::Parametros& valores, int c, int, int) {
             codigoNoTexto = sql.contains(QStringLiteral("2003"));
             linhas = linhasDaPesquisa(sql, valores, &colunas);
             coluna = c;

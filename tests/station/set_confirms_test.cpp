@@ -27,8 +27,9 @@ struct SetStation {
     entry_list::StationListContext context{list};
     ControlRecorder view;
     ParametersOnlyScaleSide scales;
+    test::RecordingScreen screen;
     StationOperations operations;
-    StationCore core{context, view, scales, operations};
+    StationCore core{context, view, scales, screen, operations};
     bool ok = false;
 
     SetStation()
@@ -39,7 +40,6 @@ struct SetStation {
         scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
         list.open();
         operations.attach(core);
-        operations.confirm().esperar = [](int) {};
         for (int i = 0; i < list.linhas().size(); ++i)
             if (list.linhas()[i].value(QStringLiteral("ID_LINHA_PRODUCAO")).toInt() == 1)
                 list.selectLinha(i);

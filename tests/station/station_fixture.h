@@ -7,15 +7,18 @@
 #include "station/confirm.h"
 #include "station/control_view.h"
 #include "station/later_parts.h"
+#include "services/mensagens.h"
 #include "station/scale_side.h"
 #include "station/station_core.h"
 #include "station/station_operations.h"
+#include "station/station_screen.h"
 #include "test_database.h"
 
 #include <QDate>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QtTest>
+#include <functional>
 
 namespace korva::test {
 
@@ -59,6 +62,66 @@ inline void failOnViolations(const station::ControlRecorder& view)
                      __FILE__, __LINE__);
 }
 
+// The station's screen without widgets. It records what the rules asked of it; the weighing
+// message reaches the scripted operator in the large-print window at its font size and, as the
+// form's does when the operator closes it with its cancel button, sets Cancelou and logs Mensagem.
+class RecordingScreen : public station::StationScreen {
+public:
+    struct MensagemPesagem {
+        QString texto;
+        int fonte = 0;
+    };
+    QList<MensagemPesagem> mensagensPesagem;
+    QList<int> esperas;                 // the request-driven protocol's pauses, in ms
+    QList<int> resumosEsperados;        // each showing of the label-reading summary: its expected count
+    QStringList pedidos;                // the other requests, by name
+    station::StationCore* core = nullptr; // set once the core exists
+    // The operator's choice in the lookup dialog; null (cancelled) when unset.
+    std::function<QVariant(const QString& sql, const Parametros& valores, int coluna, int colunaInicial, int operador)>
+        pesquisa;
+    // What the operator does in the reversal dialog; nothing (cancelled) when unset.
+    std::function<void()> dialogoEstorno;
+    // What else happens once "Peso Confirmado!" is shown.
+    std::function<void()> aoIniciarTimer1;
+
+    void mostrarMensagemPesagem(const QString& texto, int fonte) override
+    {
+        mensagensPesagem.append({texto, fonte});
+        services::ExibirMensagem(texto, fonte);
+        if (core) {
+            core->state().Cancelou = true;
+            core->GravaLog();
+        }
+    }
+    void iniciarTimer1() override
+    {
+        pedidos << QStringLiteral("timer1");
+        if (aoIniciarTimer1)
+            aoIniciarTimer1();
+    }
+    void mensagemParada() override { pedidos << QStringLiteral("parada:atividade"); }
+    void esperar(int ms) override { esperas << ms; }
+    void processarMensagens() override {}
+    void mostrarResumoLeitura(const QList<station::Row>&, int esperadas) override { resumosEsperados << esperadas; }
+    void esconderResumoLeitura() override { pedidos << QStringLiteral("resumo:esconde"); }
+    void desabilitarEstacao() override { pedidos << QStringLiteral("desabilita"); }
+    void informaParada(double idTabelaPcp) override { pedidos << QStringLiteral("parada:informa:%1").arg(idTabelaPcp); }
+    void abrirParada(double idTabelaPcp) override { pedidos << QStringLiteral("parada:abre:%1").arg(idTabelaPcp); }
+    void pesagensMudaram() override {}
+    QVariant pesquisar(const QString& sql, const Parametros& valores, int coluna, int colunaInicial, int operador) override
+    {
+        pedidos << QStringLiteral("pesquisa");
+        return pesquisa ? pesquisa(sql, valores, coluna, colunaInicial, operador) : QVariant();
+    }
+    void mostrarImpressora() override { pedidos << QStringLiteral("impressora"); }
+    void mostrarDialogoEstorno() override
+    {
+        pedidos << QStringLiteral("estorno");
+        if (dialogoEstorno)
+            dialogoEstorno();
+    }
+};
+
 // Records what the station asked of the operations that later work fills.
 class RecordingLaterParts : public station::LaterParts {
 public:
@@ -77,11 +140,13 @@ struct StationFixture {
     entry_list::StationListContext context{list};
     station::ControlRecorder view;
     station::ParametersOnlyScaleSide scales;
+    RecordingScreen screen;
     RecordingLaterParts later;
-    station::StationCore core{context, view, scales, later};
+    station::StationCore core{context, view, scales, screen, later};
 
     StationFixture()
     {
+        screen.core = &core;
         scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
         scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
         scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
@@ -118,18 +183,19 @@ struct OperationsStation {
     entry_list::StationListContext context{list};
     station::ControlRecorder view;
     station::ParametersOnlyScaleSide scales;
+    RecordingScreen screen;
     station::StationOperations operations;
-    station::StationCore core{context, view, scales, operations};
+    station::StationCore core{context, view, scales, screen, operations};
 
     OperationsStation()
     {
+        screen.core = &core;
         scales.parametrosFixos.balancaComunicacao = QStringLiteral("I");
         scales.parametrosFixos.balancaIP = QStringLiteral("127.0.0.1");
         scales.parametrosFixos.PortaComunicacaoLeitor = QStringLiteral("COM1");
         scales.parametrosFixos.TipoLeitor = QStringLiteral("S");
         list.open();
         operations.attach(core);
-        operations.confirm().esperar = [](int) {};
     }
     ~OperationsStation() { failOnViolations(view); }
 

@@ -337,7 +337,7 @@ private Q_SLOTS:
         StationFixture station;
         QVERIFY(station.open(1, 2));
         CountingScales scales;
-        StationCore core(station.context, station.view, scales, station.later);
+        StationCore core(station.context, station.view, scales, station.screen, station.later);
         core.FormDestroy();
         QCOMPARE(scales.fechou, 1);
     }

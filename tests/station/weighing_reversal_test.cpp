@@ -25,8 +25,9 @@ struct DialogStation {
     entry_list::StationListContext context{list};
     ControlRecorder view;
     ParametersOnlyScaleSide scales;
+    test::RecordingScreen screen;
     StationOperations operations;
-    StationCore core{context, view, scales, operations};
+    StationCore core{context, view, scales, screen, operations};
     std::unique_ptr<WeighingReversal> dialogo;
     bool ok = false;
 
