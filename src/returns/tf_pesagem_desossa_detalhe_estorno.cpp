@@ -42,6 +42,31 @@ QString numero(const QVariant& value)
 
 } // namespace
 
+const QList<station::ControlSpec>& TF_PesagemDesossaDetalheEstorno::controlCatalogue()
+{
+    using K = station::ControlKind;
+    static const QList<station::ControlSpec> catalogue{
+        {QStringLiteral("chkLeitor"), K::RadioItem, station::OnClick},
+        {QStringLiteral("chkManual"), K::RadioItem, station::OnClick},
+        {QStringLiteral("edtEtiqueta"), K::Edit, station::OnExit},
+        {QStringLiteral("ComLed3"), K::Display},
+        {QStringLiteral("btnConfigurar"), K::Button, station::OnClick},
+        {QStringLiteral("SpeedButton2"), K::Button, station::OnClick}, // "<F5> &OK"
+        {QStringLiteral("SpeedButton1"), K::Button, station::OnClick}, // "<F4> &Cancel"
+        {QStringLiteral("Label4"), K::Display},  // product
+        {QStringLiteral("Label6"), K::Display},  // production date
+        {QStringLiteral("Label8"), K::Display},  // quantity
+        {QStringLiteral("Label10"), K::Display}, // box number
+        {QStringLiteral("Label14"), K::Display}, // gross
+        {QStringLiteral("Label15"), K::Display}, // tare
+        {QStringLiteral("Label16"), K::Display}, // net
+        {QStringLiteral("Label18"), K::Display}, // lot
+        {QStringLiteral("Label20"), K::Display}, // user
+        {QStringLiteral("Label22"), K::Display}, // traceability label
+    };
+    return catalogue;
+}
+
 TF_PesagemDesossaDetalheEstorno::TF_PesagemDesossaDetalheEstorno(WeighingReversal& regras,
                                                                  const devices::TParametrizacaoPeriferico& parametros,
                                                                  const QString& usuario, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "devices/serial_settings.h"
 #include "forms/tfilter5.h"
 #include "returns/weighing_reversal.h"
+#include "station/controls.h"
 
 #include <functional>
 #include <optional>
@@ -27,6 +28,9 @@ public:
     TF_PesagemDesossaDetalheEstorno(WeighingReversal& regras, const devices::TParametrizacaoPeriferico& parametros,
                                     const QString& usuario, QWidget* parent = nullptr);
     ~TF_PesagemDesossaDetalheEstorno() override;
+
+    // Every control the dialog's rules name: its kind and the events the dialog handles.
+    static const QList<station::ControlSpec>& controlCatalogue();
 
     QRadioButton* chkLeitor = nullptr;
     QRadioButton* chkManual = nullptr;

@@ -146,6 +146,41 @@ TF_PesagemDesossaRetorno::TF_PesagemDesossaRetorno(station::ListContext& list,
 
 TF_PesagemDesossaRetorno::~TF_PesagemDesossaRetorno() { fechaCanais(); }
 
+const QList<station::ControlSpec>& TF_PesagemDesossaRetorno::controlCatalogue()
+{
+    using K = station::ControlKind;
+    static const QList<station::ControlSpec> catalogue{
+        {QStringLiteral("edtProduto"), K::Edit, station::OnExit},
+        {QStringLiteral("lblDescricaoProduto"), K::Display},
+        {QStringLiteral("btnPesquisaProduto"), K::Button, station::OnClick},
+        {QStringLiteral("chkManual"), K::Check, station::OnClick},
+        {QStringLiteral("edtManualID"), K::Edit, station::OnExit},
+        {QStringLiteral("btnPesquisaEtiqueta"), K::Button, station::OnClick},
+        {QStringLiteral("edtTara"), K::SpinEdit, station::OnChange},
+        {QStringLiteral("edtPecas"), K::SpinEdit, station::OnChange},
+        {QStringLiteral("chkPesagemAuto"), K::Check, station::OnChange},
+        {QStringLiteral("btnConfirma"), K::Button, station::OnClick},
+        {QStringLiteral("LedConfirma"), K::Display},
+        {QStringLiteral("lblAguardandoPesagem"), K::Display},
+        {QStringLiteral("btnAbrirPesagem"), K::Button, station::OnClick},
+        {QStringLiteral("btnEstorno"), K::Button, station::OnClick},
+        {QStringLiteral("btnSegundaViaGarrao"), K::Button, station::OnClick},
+        {QStringLiteral("txtPesoBruto"), K::Display},
+        {QStringLiteral("txtTara"), K::Display},
+        {QStringLiteral("txtPesoLiquido"), K::Display},
+        {QStringLiteral("lblPesoBruto"), K::Display},
+        {QStringLiteral("lblTara"), K::Display},
+        {QStringLiteral("lblPesoLiquido"), K::Display},
+        {QStringLiteral("lblPesagemDesativada"), K::Display},
+        {QStringLiteral("lblDataProducao"), K::Display},
+        {QStringLiteral("lblDataValidade"), K::Display},
+        {QStringLiteral("lblPesoEtiqueta"), K::Display},
+        {QStringLiteral("lblMensagem"), K::Display},
+        {QStringLiteral("grdRetornos"), K::Grid},
+    };
+    return catalogue;
+}
+
 void TF_PesagemDesossaRetorno::buildEntry(QGridLayout* grid)
 {
     QWidget* area = clientArea();

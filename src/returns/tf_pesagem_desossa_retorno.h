@@ -6,6 +6,7 @@
 #include "devices/t_balanca.h"
 #include "forms/tf_single_form5.h"
 #include "returns/return_weighing.h"
+#include "station/controls.h"
 
 #include <functional>
 
@@ -33,6 +34,9 @@ public:
     TF_PesagemDesossaRetorno(station::ListContext& list, const devices::TParametrizacaoPeriferico& parametros,
                              double taraCarrinho, const QString& portaImpressora, QWidget* parent = nullptr);
     ~TF_PesagemDesossaRetorno() override;
+
+    // Every control the screen's rules name: its kind and the events the screen handles.
+    static const QList<station::ControlSpec>& controlCatalogue();
 
     ReturnWeighing& core() { return m_core; }
     const devices::TParametrizacaoPeriferico& parametroPeriferico() const { return m_parametros; }

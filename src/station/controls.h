@@ -129,7 +129,7 @@ namespace korva::station {
 enum class ControlKind {
     Edit,        // QLineEdit: text, read-only
     NumericEdit, // TNumEdit: value, read-only
-    SpinEdit,    // QSpinBox: value, maximum
+    SpinEdit,    // a spin box (QSpinBox, QDoubleSpinBox): value, maximum
     Combo,       // QComboBox: items, index, read-only
     Check,       // QCheckBox: checked, caption
     RadioGroup,  // a group box whose radio buttons are its items: index, caption
@@ -145,7 +145,7 @@ enum ControlEvent : unsigned {
     NoEvent = 0,
     OnExit = 1,   // the field is left (editing finished, Enter on the label field)
     OnClick = 2,  // a button or check box is clicked, a mode chosen
-    OnChange = 4, // a choice is made in a combo
+    OnChange = 4, // a choice is made in a combo, a value in a spin box, a check box is toggled
 };
 
 struct ControlSpec {
