@@ -27,7 +27,10 @@ QString mainMessage(const QSqlError& error)
             break;
         kept << line;
     }
-    QString message = kept.join(u'\n').trimmed();
+    // libpq puts the severity before the server's message ("ERROR:  ..."): the operator reads
+    // the message alone.
+    static const QRegularExpression severity(QStringLiteral(R"(^\s*(ERROR|ERRO|FATAL|PANIC)\s*:\s*)"));
+    QString message = kept.join(u'\n').remove(severity).trimmed();
     if (message.isEmpty())
         message = error.driverText().trimmed();
     if (message.isEmpty())

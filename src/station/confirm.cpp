@@ -1,6 +1,7 @@
 #include "station/confirm.h"
 
 #include "db/databases.h"
+#include "db/db_error.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "platform/formats.h"
@@ -37,6 +38,24 @@ const QString kTabelaPcpSql = QStringLiteral(
     "SELECT /*PRG #5107*/ SITUACAO FROM KORVA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = CAST(:ID_TABELA_PCP AS numeric)");
 
 QString textoNumero(double valor) { return platform::Formats::numberText(valor); }
+
+// "Leitor e Balança": a refused load is not taken again while it stays on the scale (the scale
+// presses confirm at every stable reading while armed); the scale emptied or a label read arms
+// the station again.
+void desarmaCargaRecusada(StationCore& core)
+{
+    if (core.modo() != ModoLeitorBalanca)
+        return;
+    core.state().Nova_Pesagem = false;
+    core.state().cargaRecusada = true;
+}
+
+// The server's message of a failed statement, else the exception's text.
+QString mensagemDoErro(const std::exception& erro)
+{
+    const auto* doBanco = dynamic_cast<const db::DbError*>(&erro);
+    return doBanco ? doBanco->message() : QString::fromUtf8(erro.what());
+}
 
 } // namespace
 
@@ -193,6 +212,7 @@ Confirm::Fim Confirm::verificacoes()
     if (checks.ValidarRecepcaoMateriaPrima
         && !checks.ValidarRecepcaoMateriaPrima(view.text(ctl::Edit3), list.idOrdemProducao(), list.idTabelaPcp())) {
         s.vUltimoCodigoBarraConfirmado = s.CodBarra;
+        desarmaCargaRecusada(m_core);
         return Fim::Encerra;
     }
     s.PermiteGravar = true;
@@ -414,6 +434,7 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
         db::Transaction transacao(db::database());
         dono = transacao.ownsTransaction();
         s.Nova_Pesagem = false;
+        s.cargaRecusada = false;
         view.setEnabled(ctl::B_Confirma, m_core.confirmaManualOuPrix());
         double gravado = 0;
         for (int i = 1; i <= pecas; ++i) {
@@ -447,8 +468,7 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
         platform::Message mensagem;
         mensagem.kind = platform::MessageKind::Error;
         mensagem.title = QStringLiteral(".:: Erro ::.");
-        mensagem.text = QString::fromUtf8(erro.what())
-                        + QStringLiteral("\nProblemas ao confirmar processo. Processo cancelado!");
+        mensagem.text = mensagemDoErro(erro) + QStringLiteral("\nProblemas ao confirmar processo. Processo cancelado!");
         platform::operatorInteraction().show(mensagem);
         s.v_erro = true;
         limpaEntradaLeitura();
@@ -517,6 +537,8 @@ void Confirm::B_ConfirmaClick(bool peloLeitorDaBalanca)
     if (verificacoes() == Fim::Continua && pesoEPecas(pecas, peso) == Fim::Continua
         && loteELimites(pecas, peso, idPesagem) == Fim::Continua)
         gravacao(pecas, peso, idPesagem);
+    else if (s.v_erro)
+        desarmaCargaRecusada(m_core);
     passosFinais();
 }
 

@@ -24,6 +24,7 @@ const QString kLoteEntradaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ L.*, P.TI
        P.DESCRICAO AS DESC_PRODUTO, P.APURACAO_QUANTIDADE_EXPEDIDA, P.FORMA_MOVIMENTACAO, P.MOVIMENTACAO_PRODUCAO,
        CASE WHEN P.APURACAO_QUANTIDADE_EXPEDIDA = 1 THEN L.QUANTIDADE ELSE 1 END AS QUANTIDADE_ETIQUETA,
        COALESCE(L.BLOQUEADO, 0) AS BLOQUEADO_ETIQUETA,
+       COALESCE(L.DATA_VALIDADE < CURRENT_DATE, false) AS VALIDADE_VENCIDA,
        CASE WHEN IRP.SEQUENCIAL_PRODUTO_ORIGEM IS NOT NULL THEN 1 ELSE 0 END AS PRODUTO_COMPOSTO,
        (SELECT MAX(Q.ID_QUARTEIO) FROM KORVA_PCP.QUARTEIO Q WHERE Q.ID_LOTE_ENTRADA = L.ID_LOTE_ENTRADA) AS ID_QUARTEIO,
        COALESCE(PA.DESMONTAR_AUTOMATICO, 0) AS DESMONTAR_AUTOMATICO, IRP.ID_RECEPCAO_PRODUTO
@@ -219,6 +220,27 @@ QString letraDoLado(const QString& lado)
     return lado;
 }
 
+// The weighing goes to the order that takes the carcass's slaughter lot; the operator is told when
+// that is not the order on the screen, since the weighing would otherwise move without a word.
+void passaParaOrdemDaCarcaca(StationCore& core, double idOrdem)
+{
+    ListContext& list = core.list();
+    const double anterior = list.idOrdemProducao();
+    const QList<Row>& ordens = core.ordens();
+    for (int i = 0; i < ordens.size(); ++i) {
+        if (ordens[i].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble() != idOrdem)
+            continue;
+        const QString tabela = texto(ordens[i].value(QStringLiteral("ID_TABELA_PCP")));
+        list.setCurrentOrder(idOrdem);
+        core.view().setIndex(ctl::cmbOrdemProducao, i);
+        core.view().setCaption(ctl::lblTabelaPcp, tabela);
+        if (idOrdem != anterior)
+            platform::operatorInteraction().information(
+                QStringLiteral("A carcaça lida pertence ao lote de abate da OP ") + tabela
+                + QStringLiteral(". A pesagem será feita nesta Ordem de Produção!"));
+    }
+}
+
 } // namespace
 
 DestinationChecks::DestinationChecks(StationCore& core) : m_core(core) {}
@@ -256,6 +278,8 @@ void DestinationChecks::fecharLoteEntrada()
     m_loteEntrada.clear();
 }
 
+// Every refusal of a label forgets its box: left in the lookup, the box would be taken by the
+// next weighing (in "Manual", say) and consumed although it was refused.
 void DestinationChecks::esquecerLoteEntrada()
 {
     m_loteEntrada.clear();
@@ -329,6 +353,7 @@ void DestinationChecks::recusaPadrao(const QString& mensagem, int fonte, bool so
     if (m_core.view().checked(ctl::CheckBox2))
         reiniciaEntradaDigitada();
     s.v_erro = true;
+    esquecerLoteEntrada();
 }
 
 void DestinationChecks::recusaLimpando(const QString& mensagem, int fonte)
@@ -342,6 +367,7 @@ void DestinationChecks::recusaLimpando(const QString& mensagem, int fonte)
     if (v.readOnly(ctl::Edit3))
         v.setText(ctl::Edit3, QString());
     m_core.state().v_erro = true;
+    esquecerLoteEntrada();
 }
 
 bool DestinationChecks::recusaDestino(const QString& mensagem, int fonte, bool som, bool painel)
@@ -354,6 +380,7 @@ bool DestinationChecks::recusaDestino(const QString& mensagem, int fonte, bool s
         services::ExibirMensagem(mensagem, fonte);
     regraErroLeitor();
     m_core.state().v_erro = true;
+    esquecerLoteEntrada();
     return false;
 }
 
@@ -688,6 +715,7 @@ bool DestinationChecks::ValidarProcedencia()
         + m_core.ProcedenciasPermitidas(idOrdem) + QStringLiteral(")!"));
     m_core.view().focus(ctl::Panel_Etiqueta);
     m_core.view().setEnabled(ctl::Edit6, true);
+    esquecerLoteEntrada();
     return true;
 }
 
@@ -721,15 +749,8 @@ void DestinationChecks::SelecionarOrdemPorCarcaca(double sequencial_produto, dou
     const Row encontrada = fetchRow(ordem);
     if (!encontrada.isEmpty()) {
         const double idOrdem = encontrada.value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble();
-        if (!s.ValidandoPallet) {
-            const QList<Row>& ordens = m_core.ordens();
-            for (int i = 0; i < ordens.size(); ++i)
-                if (ordens[i].value(QStringLiteral("ID_ORDEM_PRODUCAO")).toDouble() == idOrdem) {
-                    list.setCurrentOrder(idOrdem);
-                    m_core.view().setIndex(ctl::cmbOrdemProducao, i);
-                    m_core.view().setCaption(ctl::lblTabelaPcp, texto(ordens[i].value(QStringLiteral("ID_TABELA_PCP"))));
-                }
-        }
+        if (!s.ValidandoPallet)
+            passaParaOrdemDaCarcaca(m_core, idOrdem);
         if (list.parametro("RECLAS_PRODUTOS_ENTR_DESOSSA") == 0 || m_core.view().text(ctl::Edit3).isEmpty())
             m_core.view().setText(ctl::Edit3, texto(encontrada.value(QStringLiteral("CODIGO_PRODUTO"))));
         Edit3Exit();
@@ -770,6 +791,7 @@ bool DestinationChecks::sifDivergente()
     s.erroUSB = true;
     m_core.TocarSom(1);
     s.v_erro = true;
+    esquecerLoteEntrada();
     return true;
 }
 

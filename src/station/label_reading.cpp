@@ -181,6 +181,7 @@ void LabelReading::recusaEntrada(const QString& mensagem, int fonte)
     m_core.TocarSom(1);
     services::ExibirMensagem(mensagem, fonte);
     m_checks.reiniciaEntradaDigitada();
+    m_checks.esquecerLoteEntrada();
 }
 
 // ---- the label entry
@@ -208,6 +209,11 @@ void LabelReading::entradaEtiqueta(const QString& Str)
     s.CodBarra = Str.trimmed();
     if (v.text(ctl::Edit6).trimmed() != s.CodBarra)
         v.setText(ctl::Edit6, s.CodBarra);
+    if (!s.CodBarra.isEmpty() && s.cargaRecusada) {
+        // A label read after a refused load: the load on the scale may be taken for it.
+        s.Nova_Pesagem = true;
+        s.cargaRecusada = false;
+    }
     if (!s.CodBarra.isEmpty()) {
         if (!etiquetaLegivel(s.CodBarra)) {
             recusaEntrada(QStringLiteral("Código de Barras Inválido!"), 27);
@@ -521,9 +527,6 @@ bool LabelReading::recusaVencidaOuBloqueada(bool despacho)
     StationState& s = m_core.state();
     const Row& caixa = m_checks.loteEntrada();
     auto recusaAqui = [&](const QString& mensagem) {
-        // The refused box is forgotten: the next weighing (in "Manual", say) would otherwise take
-        // it from the box lookup and consume a box refused as expired or blocked.
-        m_checks.esquecerLoteEntrada();
         if (despacho)
             recusaEntrada(mensagem, 20);
         else
@@ -531,9 +534,9 @@ bool LabelReading::recusaVencidaOuBloqueada(bool despacho)
         s.v_erro = true;
         return true;
     };
-    const QDate hoje = services::Get_DataHoraServidor().date();
+    // Compared on the server, where a date before every date ("-infinity") is expired too.
     const QVariant validade = caixa.value(QStringLiteral("DATA_VALIDADE"));
-    const bool vencida = caixa.isEmpty() || (validade.toDate().isValid() && hoje > validade.toDate());
+    const bool vencida = caixa.isEmpty() || caixa.value(QStringLiteral("VALIDADE_VENCIDA")).toBool();
     if (vencida && m_core.list().lineValue("BLOQUEIA_MATERIA_PRIMA_VENCIDA").toInt() == 1)
         return recusaAqui(QStringLiteral("Operação não permitida! Produto com data validade vencida (") + data(validade)
                           + (s.vLendoPallet ? QStringLiteral(") dentro deste Pallet! Verifique!")
@@ -597,10 +600,9 @@ void LabelReading::lerEtiquetaDeCaixa()
         despachaVersao1();
 }
 
-void LabelReading::recusaProdutoDiferente()
+void LabelReading::recusaProdutoDiferente(const Row& caixa)
 {
     StationState& s = m_core.state();
-    const Row& caixa = m_checks.loteEntrada();
     recusaEntrada(QStringLiteral("Etiqueta não pertence ao produto selecionado! Etiqueta do produto ")
                       + texto(caixa.value(QStringLiteral("CODIGO_PRODUTO"))) + QStringLiteral(" - ")
                       + caixa.value(QStringLiteral("DESC_PRODUTO")).toString(),
@@ -617,7 +619,7 @@ void LabelReading::despachaVersao1()
     const QString produto = m_core.view().text(ctl::Edit3).trimmed();
     if (m_checks.caixaEncontrada() && texto(caixa.value(QStringLiteral("CODIGO_PRODUTO"))) != produto
         && m_core.list().parametro("RECLAS_PRODUTOS_ENTR_DESOSSA") == 0)
-        recusaProdutoDiferente();
+        recusaProdutoDiferente(caixa);
     // The side as a digit or as its letter, the way the traceability processing reads it.
     const QChar lado = caractere(s.CodBarra, 15);
     if (rastreabilidade(s.CodBarra) && (lado == u'1' || lado == u'2' || lado == u'A' || lado == u'B'))
@@ -680,10 +682,8 @@ void LabelReading::despachaVersao2()
         Row automatico;
         Query query(kQuarteioAutomaticoSql);
         query.bind(QStringLiteral("CODIGO_PRODUTO"), ordemAtual().value(QStringLiteral("CODIGO_PRODUTO")));
-        if (fetchRow(query).value(QStringLiteral("QUARTEIO_AUTOMATICO")).toInt() == 0) {
-            m_checks.abrirLoteEntrada(m_checks.numeroCaixaConsultado());
-            recusaProdutoDiferente();
-        }
+        if (fetchRow(query).value(QStringLiteral("QUARTEIO_AUTOMATICO")).toInt() == 0)
+            recusaProdutoDiferente(caixa);
     }
 }
 
@@ -707,128 +707,207 @@ void LabelReading::processaCaixa(bool completo)
         abreAoFinal();
 }
 
+// The single-box checks in their order; each step refuses (and tells) or lets the box on.
 bool LabelReading::validaCaixa(bool completo)
 {
     StationState& s = m_core.state();
-    ControlView& v = m_core.view();
-    ListContext& list = m_core.list();
-    const int modo = m_core.modo();
-
     s.v_tipo_recepcao.clear();
     const NumeroCaixa numero = numeroCaixa(s.CodBarra, true);
-    const QChar peca = caractere(s.CodBarra, 16);
-    s.tipo_peca = quint8(modoLeitura() && s.CodBarra.startsWith(u'R') && peca >= u'1' && peca <= u'3'
-                             ? peca.digitValue()
-                             : 0);
-    if (completo && !s.lendo_gancheira && !numero.numero.isEmpty()) {
-        Query gancheira(kVerificaEtqGancheiraSql);
-        gancheira.bind(QStringLiteral("NUMERO_CAIXA"), numero.numero);
-        const QVariant id = gancheira.scalar();
-        if (!id.isNull()) {
-            recusa(QStringLiteral("Operação não permitida.\r A Etiqueta lida pertence à Gancheira ") + texto(id)
-                       + QStringLiteral(" !"),
-                   24);
-            return false;
-        }
-    }
+    s.tipo_peca = tipoPecaDaEtiqueta();
+    if (completo && recusaCaixaDeGancheira(numero))
+        return false;
     if (!numero.valido) {
         recusa(QStringLiteral("Código de Barras Inválido!"), 24);
         return false;
     }
     const Row caixa = m_checks.abrirLoteEntrada(numero.numero);
-    if (caixa.value(QStringLiteral("ESPECIE_MOVIMENTO")).toString() == u"DEV"
-        && !caixa.value(QStringLiteral("LIBERADO")).isNull() && caixa.value(QStringLiteral("LIBERADO")).toInt() == 0) {
-        m_checks.recusaLimpando(QStringLiteral("Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma "
-                                               "encontra-se em aberto! É necessário concluir a Devolução para efetuar a "
-                                               "saida desta etiqueta!"),
-                                20);
+    if (recusaDevolucaoEmAberto(caixa) || (completo && recusaRastreioDivergente(caixa))
+        || recusaQuarteioForaDoLeitorBalanca(caixa) || m_checks.sifDivergente())
         return false;
+    copiaDadosDoProduto(caixa);
+    if (recusaCaixaIndisponivel(caixa))
+        return false;
+    if (completo && (recusaVencidaOuBloqueada(false) || recusaRecepcaoDiferente(caixa)))
+        return false;
+    s.id_lote_entrada = caixa.value(QStringLiteral("ID_LOTE_ENTRADA")).toDouble();
+    s.id_endereco_almoxarifado = caixa.value(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).toDouble();
+    if (aceitaDiretamente(caixa)) {
+        poeProdutoDaCaixa(caixa);
+        if (m_core.modo() != ModoLeitorBalanca)
+            m_core.view().setValue(ctl::Edit2, caixa.value(QStringLiteral("PESO")).toDouble());
+        if (completo)
+            mostraPecasDaCaixa(caixa);
+        return true;
     }
+    if (!leQuarteioDaCaixa(numero, caixa))
+        return false;
+    poeProdutoDaCaixa(caixa);
+    if (recusaPesoInvalido(caixa))
+        return false;
+    if (m_core.modo() != ModoLeitorBalanca)
+        m_core.view().setValue(ctl::Edit2, caixa.value(QStringLiteral("PESO")).toDouble());
+    if (m_core.state().versaoControleEstoque == 2 && !validaMateriaPrimaVersao2())
+        return false;
+    if (recusaPecasDemais(caixa))
+        return false;
+    if (completo)
+        mostraPecasDaCaixa(caixa);
+    if (recusaSemProduto())
+        return false;
+    return aplicaRegistroAbate();
+}
+
+quint8 LabelReading::tipoPecaDaEtiqueta() const
+{
+    const QString& etiqueta = m_core.state().CodBarra;
+    const QChar peca = caractere(etiqueta, 16);
+    const bool tipoValido = modoLeitura() && etiqueta.startsWith(u'R') && peca >= u'1' && peca <= u'3';
+    return quint8(tipoValido ? peca.digitValue() : 0);
+}
+
+bool LabelReading::recusaCaixaDeGancheira(const NumeroCaixa& numero)
+{
+    if (m_core.state().lendo_gancheira || numero.numero.isEmpty())
+        return false;
+    Query gancheira(kVerificaEtqGancheiraSql);
+    gancheira.bind(QStringLiteral("NUMERO_CAIXA"), numero.numero);
+    const QVariant id = gancheira.scalar();
+    if (id.isNull())
+        return false;
+    recusa(QStringLiteral("Operação não permitida.\r A Etiqueta lida pertence à Gancheira ") + texto(id)
+               + QStringLiteral(" !"),
+           24);
+    return true;
+}
+
+bool LabelReading::recusaDevolucaoEmAberto(const Row& caixa)
+{
+    const QVariant liberado = caixa.value(QStringLiteral("LIBERADO"));
+    if (caixa.value(QStringLiteral("ESPECIE_MOVIMENTO")).toString() != u"DEV" || liberado.isNull()
+        || liberado.toInt() != 0)
+        return false;
+    m_checks.recusaLimpando(QStringLiteral("Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma "
+                                           "encontra-se em aberto! É necessário concluir a Devolução para efetuar a "
+                                           "saida desta etiqueta!"),
+                            20);
+    return true;
+}
+
+bool LabelReading::recusaRastreioDivergente(const Row& caixa)
+{
     const double rastreioOrdem = ordemAtual().value(QStringLiteral("ID_RECEPCAO_ITEM_RASTREADO")).toDouble();
-    if (completo && !caixa.isEmpty() && rastreioOrdem != 0
-        && rastreioOrdem != caixa.value(QStringLiteral("ID_RASTREIO_ORIGEM")).toDouble()) {
-        m_checks.recusaLimpando(QStringLiteral("Operação não permitida! Rastreio da Ordem de Produção esta divergente do "
-                                               "rastreio da etiqueta Lida ( ")
-                                    + texto(caixa.value(QStringLiteral("ID_RASTREIO_ORIGEM"))) + QStringLiteral(" ) !"),
-                                20);
+    if (caixa.isEmpty() || rastreioOrdem == 0
+        || rastreioOrdem == caixa.value(QStringLiteral("ID_RASTREIO_ORIGEM")).toDouble())
         return false;
-    }
-    if (m_core.parametrosProducao().value(QStringLiteral("UTILIZA_QUEBRA_FRIO_DESOSSA")).toInt() == 1 && modo == ModoLeitor
-        && !caixa.value(QStringLiteral("ID_QUARTEIO")).isNull() && s.versaoControleEstoque == 1) {
-        m_core.TocarSom(1);
-        services::ExibirMensagem(QStringLiteral("Essa etiqueta de quarteio só pode ser lida na opção Leitor/Balança!"), 18);
-        if (v.checked(ctl::CheckBox2) && m_core.scales().parametros().TipoLeitor == u"L")
-            s.erroUSB = true;
-        if (s.lendo_gancheira)
-            s.erroEtqGancheira = true;
-        if (v.checked(ctl::CheckBox2))
-            m_checks.reiniciaEntradaDigitada();
-        s.v_erro = true;
+    m_checks.recusaLimpando(QStringLiteral("Operação não permitida! Rastreio da Ordem de Produção esta divergente do "
+                                           "rastreio da etiqueta Lida ( ")
+                                + texto(caixa.value(QStringLiteral("ID_RASTREIO_ORIGEM"))) + QStringLiteral(" ) !"),
+                            20);
+    return true;
+}
+
+// A quartering box of stock-control version 1 is read only with the scale ("Leitor e Balança").
+bool LabelReading::recusaQuarteioForaDoLeitorBalanca(const Row& caixa)
+{
+    StationState& s = m_core.state();
+    ControlView& v = m_core.view();
+    if (m_core.parametrosProducao().value(QStringLiteral("UTILIZA_QUEBRA_FRIO_DESOSSA")).toInt() != 1
+        || m_core.modo() != ModoLeitor || caixa.value(QStringLiteral("ID_QUARTEIO")).isNull()
+        || s.versaoControleEstoque != 1)
         return false;
-    }
-    if (m_checks.sifDivergente())
-        return false;
+    m_core.TocarSom(1);
+    services::ExibirMensagem(QStringLiteral("Essa etiqueta de quarteio só pode ser lida na opção Leitor/Balança!"), 18);
+    if (v.checked(ctl::CheckBox2) && m_core.scales().parametros().TipoLeitor == u"L")
+        s.erroUSB = true;
+    if (s.lendo_gancheira)
+        s.erroEtqGancheira = true;
+    if (v.checked(ctl::CheckBox2))
+        m_checks.reiniciaEntradaDigitada();
+    s.v_erro = true;
+    m_checks.esquecerLoteEntrada();
+    return true;
+}
+
+void LabelReading::copiaDadosDoProduto(const Row& caixa)
+{
+    StationState& s = m_core.state();
     s.v_apuracao_quantidade_expedida = caixa.value(QStringLiteral("APURACAO_QUANTIDADE_EXPEDIDA")).toInt();
     s.v_tipo_classificacao = caixa.value(QStringLiteral("TIPO_CLASSIFICACAO")).toString();
     s.LeuProdutoCompostoBalanca = caixa.value(QStringLiteral("PRODUTO_COMPOSTO")).toInt() == 1;
+}
+
+// Not found, weighed already, cancelled or shipped.
+bool LabelReading::recusaCaixaIndisponivel(const Row& caixa)
+{
     if (caixa.isEmpty()) {
         recusa(QStringLiteral("Etiqueta Inexistente!"), 24);
-        return false;
+        return true;
     }
     Query pesagem(kVerificaPesagemSql);
     pesagem.bind(QStringLiteral("ID_LOTE_ENTRADA"), caixa.value(QStringLiteral("ID_LOTE_ENTRADA")));
     if (!pesagem.scalar().isNull()) {
         recusa(QStringLiteral("Etiqueta já lida na Desossa!"), 24);
-        return false;
+        return true;
     }
     if (caixa.value(QStringLiteral("CANCELADO")).toInt() == 1) {
         recusa(QStringLiteral("Esta etiqueta está cancelada no sistema!"), 24);
-        return false;
+        return true;
     }
     if (caixa.value(QStringLiteral("EXPEDIDO")).toInt() == 1) {
         recusa(QStringLiteral("Produto já expedido!"), 24);
-        return false;
-    }
-    if (completo && recusaVencidaOuBloqueada(false))
-        return false;
-    const Row ordem = ordemAtual();
-    const double recepcaoOrdem = ordem.value(QStringLiteral("ID_RECEPCAO_PRODUTO")).toDouble();
-    const double recepcaoCaixa = caixa.value(QStringLiteral("ID_RECEPCAO_PRODUTO")).toDouble();
-    if (completo && recepcaoOrdem != 0 && recepcaoOrdem != recepcaoCaixa) {
-        recusa(recepcaoCaixa != 0
-                   ? QStringLiteral("Esta etiqueta possui entrada de Recepção Física (") + texto(recepcaoCaixa)
-                         + QStringLiteral(") e a matéria-prima Informada está com à ( ") + texto(recepcaoOrdem)
-                         + QStringLiteral(") ")
-                   : QStringLiteral("Esta etiqueta não possui entrada de Recepção Física e a matéria-prima está com a "
-                                    "Recepção ( ")
-                         + texto(recepcaoOrdem) + QStringLiteral(") "),
-               12);
-        return false;
-    }
-
-    const bool reclassifica = list.parametro("RECLAS_PRODUTOS_ENTR_DESOSSA") != 0;
-    auto poeProduto = [&] {
-        if (!(reclassifica && !v.text(ctl::Edit3).trimmed().isEmpty())) {
-            v.setText(ctl::Edit3, texto(caixa.value(QStringLiteral("CODIGO_PRODUTO"))));
-            v.setCaption(ctl::lblDescricaoProduto, caixa.value(QStringLiteral("DESC_PRODUTO")).toString());
-        }
-    };
-    const double quantidade = caixa.value(QStringLiteral("QUANTIDADE")).toDouble();
-    s.id_lote_entrada = caixa.value(QStringLiteral("ID_LOTE_ENTRADA")).toDouble();
-    s.id_endereco_almoxarifado = caixa.value(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).toDouble();
-    if (list.orderText("OPERACAO") == u"R" || s.vFormaMovimentacao == u"S"
-        || (!caixa.value(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull()
-            && !caixa.value(QStringLiteral("ID_ITEM_RECEPCAO_PRODUTO")).isNull())) {
-        poeProduto();
-        if (modo != ModoLeitorBalanca)
-            v.setValue(ctl::Edit2, caixa.value(QStringLiteral("PESO")).toDouble());
-        if (completo) {
-            v.setValue(ctl::SpinGancheira, quantidade);
-            if (quantidade > 1)
-                v.setChecked(ctl::cbGancheira, true);
-        }
         return true;
     }
+    return false;
+}
+
+bool LabelReading::recusaRecepcaoDiferente(const Row& caixa)
+{
+    const double recepcaoOrdem = ordemAtual().value(QStringLiteral("ID_RECEPCAO_PRODUTO")).toDouble();
+    const double recepcaoCaixa = caixa.value(QStringLiteral("ID_RECEPCAO_PRODUTO")).toDouble();
+    if (recepcaoOrdem == 0 || recepcaoOrdem == recepcaoCaixa)
+        return false;
+    recusa(recepcaoCaixa != 0
+               ? QStringLiteral("Esta etiqueta possui entrada de Recepção Física (") + texto(recepcaoCaixa)
+                     + QStringLiteral(") e a matéria-prima Informada está com à ( ") + texto(recepcaoOrdem)
+                     + QStringLiteral(") ")
+               : QStringLiteral("Esta etiqueta não possui entrada de Recepção Física e a matéria-prima está com a "
+                                "Recepção ( ")
+                     + texto(recepcaoOrdem) + QStringLiteral(") "),
+           12);
+    return true;
+}
+
+// Reprocessing, a product moved without labels, or a box of an order item with its receipt item.
+bool LabelReading::aceitaDiretamente(const Row& caixa) const
+{
+    return m_core.list().orderText("OPERACAO") == u"R" || m_core.state().vFormaMovimentacao == u"S"
+           || (!caixa.value(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull()
+               && !caixa.value(QStringLiteral("ID_ITEM_RECEPCAO_PRODUTO")).isNull());
+}
+
+// The box's product in the product field, unless a product typed for reclassification is kept.
+void LabelReading::poeProdutoDaCaixa(const Row& caixa)
+{
+    ControlView& v = m_core.view();
+    const bool reclassifica = m_core.list().parametro("RECLAS_PRODUTOS_ENTR_DESOSSA") != 0;
+    if (reclassifica && !v.text(ctl::Edit3).trimmed().isEmpty())
+        return;
+    v.setText(ctl::Edit3, texto(caixa.value(QStringLiteral("CODIGO_PRODUTO"))));
+    v.setCaption(ctl::lblDescricaoProduto, caixa.value(QStringLiteral("DESC_PRODUTO")).toString());
+}
+
+void LabelReading::mostraPecasDaCaixa(const Row& caixa)
+{
+    const double quantidade = caixa.value(QStringLiteral("QUANTIDADE")).toDouble();
+    m_core.view().setValue(ctl::SpinGancheira, quantidade);
+    if (quantidade > 1)
+        m_core.view().setChecked(ctl::cbGancheira, true);
+}
+
+// The box's carcass weighing, side and leftover flag, through its quartering.
+bool LabelReading::leQuarteioDaCaixa(const NumeroCaixa& numero, const Row& caixa)
+{
+    StationState& s = m_core.state();
     Query quarteio(kQuarteioCaixaSql);
     quarteio.bind(QStringLiteral("NUMERO_CAIXA"), numero.numero)
         .bind(QStringLiteral("ID_LOTE_ENTRADA"), caixa.value(QStringLiteral("ID_LOTE_ENTRADA")));
@@ -840,37 +919,40 @@ bool LabelReading::validaCaixa(bool completo)
     s.id_carcaca_pesagem = q.value(QStringLiteral("ID_CARCACA_PESAGEM")).toDouble();
     s.banda = quint8(q.value(QStringLiteral("BANDA")).toInt());
     s.sobraProducao = q.value(QStringLiteral("SOBRA_PRODUCAO")).toDouble();
-    poeProduto();
-    const double peso = caixa.value(QStringLiteral("PESO")).toDouble();
-    if (peso <= 0) {
-        services::ExibirMensagem(QStringLiteral("Atenção, peso do produto não pode ser menor ou igual a zero! Verifique!"),
-                                 20);
-        s.v_erro = true;
+    return true;
+}
+
+// A box without weight is told but kept in the lookup: the operator weighs it.
+bool LabelReading::recusaPesoInvalido(const Row& caixa)
+{
+    if (caixa.value(QStringLiteral("PESO")).toDouble() > 0)
         return false;
-    }
-    if (modo != ModoLeitorBalanca)
-        v.setValue(ctl::Edit2, peso);
-    if (s.versaoControleEstoque == 2 && !validaMateriaPrimaVersao2())
-        return false;
+    services::ExibirMensagem(QStringLiteral("Atenção, peso do produto não pode ser menor ou igual a zero! Verifique!"), 20);
+    m_core.state().v_erro = true;
+    return true;
+}
+
+bool LabelReading::recusaPecasDemais(const Row& caixa)
+{
     const double maximo = m_core.parametrosProducao().value(QStringLiteral("PECAS_MAXIMA_GANCHEIRA")).toDouble();
-    if (quantidade > maximo) {
-        recusa(QStringLiteral("Operação não Permitida! A Quantidade de Peças da Etiqueta é maior que a Quantidade Máxima "
-                              "Configurada nos Parâmetros da Produção."),
-               20);
+    if (caixa.value(QStringLiteral("QUANTIDADE")).toDouble() <= maximo)
         return false;
-    }
-    if (completo) {
-        v.setValue(ctl::SpinGancheira, quantidade);
-        if (quantidade > 1)
-            v.setChecked(ctl::cbGancheira, true);
-    }
-    if (v.text(ctl::Edit3).trimmed().isEmpty()) {
-        platform::operatorInteraction().information(QStringLiteral("É necessário informar o produto!"));
-        v.focus(ctl::Edit3);
-        s.v_erro = true;
+    recusa(QStringLiteral("Operação não Permitida! A Quantidade de Peças da Etiqueta é maior que a Quantidade Máxima "
+                          "Configurada nos Parâmetros da Produção."),
+           20);
+    return true;
+}
+
+bool LabelReading::recusaSemProduto()
+{
+    ControlView& v = m_core.view();
+    if (!v.text(ctl::Edit3).trimmed().isEmpty())
         return false;
-    }
-    return aplicaRegistroAbate();
+    platform::operatorInteraction().information(QStringLiteral("É necessário informar o produto!"));
+    v.focus(ctl::Edit3);
+    m_core.state().v_erro = true;
+    m_checks.esquecerLoteEntrada();
+    return true;
 }
 
 bool LabelReading::validaMateriaPrimaVersao2()

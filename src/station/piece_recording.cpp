@@ -40,7 +40,7 @@ const QString kNovoQuarteioSql = QStringLiteral(
 const QString kParametroRendimentoSql = QStringLiteral(
     "SELECT /*PRG #5107*/ 1 FROM korva_pcp.familia_materia_prima fm\n"
     "  JOIN korva_pcp.familia f ON f.id_familia = fm.id_familia\n"
-    "  JOIN korva_ven.produto p ON p.id_material = fm.id_material\n"
+    "  JOIN korva_ven.produto p ON p.codigo_material = fm.codigo_material\n"
     " WHERE f.referencia_rastreabilidade = CASE WHEN CAST(:TIPO_PECA AS numeric) = 9 THEN 2\n"
     "                                           ELSE CAST(:TIPO_PECA AS numeric) END\n"
     "   AND p.codigo_produto = CAST(:CODIGO_PRODUTO AS numeric)\n"
@@ -48,7 +48,7 @@ const QString kParametroRendimentoSql = QStringLiteral(
 
 const QString kFamiliaSql = QStringLiteral(
     "SELECT /*PRG #5107*/ 1 FROM korva_pcp.familia_materia_prima fm\n"
-    "  JOIN korva_ven.produto p ON p.id_material = fm.id_material\n"
+    "  JOIN korva_ven.produto p ON p.codigo_material = fm.codigo_material\n"
     " WHERE fm.id_familia = CAST(:ID_FAMILIA AS numeric) AND p.codigo_produto = CAST(:CODIGO_PRODUTO AS numeric)\n"
     " LIMIT 1");
 
@@ -64,6 +64,17 @@ const QString kExpedidaSql = QStringLiteral(
     " LIMIT 1");
 
 QVariant nuloSeZero(double valor) { return valor == 0 ? QVariant() : QVariant(valor); }
+
+// The yield refusal's ending for the piece type of a traceability label.
+QString foraDaFamiliaDaPeca(int tipoPeca)
+{
+    switch (tipoPeca) {
+    case 1: return QStringLiteral(" não pertence a família do Traseiro!. Verifique nos Parâmetros de Rendimento!!");
+    case 2: return QStringLiteral(" não pertence a família da PA!. Verifique nos Parâmetros de Rendimento!!");
+    case 3: return QStringLiteral(" não pertence a família do Dianteiro!. Verifique nos Parâmetros de Rendimento!!");
+    default: return QStringLiteral(". Verifique nos Parâmetros de Rendimento!!");
+    }
+}
 
 QVariant bandaValida(const QVariant& banda)
 {
@@ -235,12 +246,8 @@ bool PieceRecording::rendimentoEFamilia(PieceValues& v)
         Query query(kParametroRendimentoSql);
         query.bind(QStringLiteral("TIPO_PECA"), int(s.tipo_peca)).bind(QStringLiteral("CODIGO_PRODUTO"), produto.toDouble());
         if (query.scalar().isNull()) {
-            static const char* const familias[] = {"", " não pertence a família do Traseiro!", " não pertence a família da PA!",
-                                                   " não pertence a família do Dianteiro!"};
-            const int tipo = s.tipo_peca >= 1 && s.tipo_peca <= 3 ? s.tipo_peca : 0;
-            const QString texto = QStringLiteral("O produto ") + produto + QStringLiteral(" - ")
-                                  + view.text(ctl::lblDescricaoProduto) + QString::fromUtf8(familias[tipo])
-                                  + QStringLiteral(". Verifique nos Parâmetros de Rendimento!!");
+            const QString texto = QStringLiteral("O produto ") + view.text(ctl::Edit3) + QStringLiteral(" - ")
+                                  + view.caption(ctl::lblDescricaoProduto) + foraDaFamiliaDaPeca(s.tipo_peca);
             if (view.checked(ctl::CheckBox2) && m_core.tipoLeitorTeclado()) {
                 s.erroUSB = true;
                 view.setEnabled(ctl::Edit6, true);
@@ -429,6 +436,7 @@ PieceRecording::Resultado PieceRecording::gravar(int i, int n, double idPesagem,
                 s.CodBarra.clear();
             }
             s.v_erro = true;
+            m_destino.esquecerLoteEntrada();
             return Resultado::Recusada;
         }
     }

@@ -58,7 +58,8 @@ void DestinationChecks::Edit3Exit(bool comSender)
         v.setText(ctl::Edit4, list.orderText("NUMERO_LOTE"));
         v.setCaption(ctl::lblDescricaoLote, list.orderText("DESCRICAO_LOTE"));
     }
-    m_core.habilitaPaineisTara(produto);
+    // A text that is no product code is an unknown product: nothing of it reaches a statement.
+    m_core.habilitaPaineisTara(codigo.isValid() ? produto : QString());
     m_core.SugereRecipienteIndustrial();
     m_core.setTaraRecipiente();
 
@@ -73,10 +74,10 @@ void DestinationChecks::Edit3Exit(bool comSender)
                 break;
             }
     }
-    const QList<Row> produtos = codigo.isValid() ? produtosDaOrdem() : QList<Row>();
+    const QList<Row> produtos = produtosDaOrdem();
     Row achado;
     for (const Row& p : produtos)
-        if (p.value(QStringLiteral("CODIGO_PRODUTO")).toDouble() == codigo.toDouble())
+        if (codigo.isValid() && p.value(QStringLiteral("CODIGO_PRODUTO")).toDouble() == codigo.toDouble())
             achado = p;
     const QString tabela = texto(ordemAtual().value(QStringLiteral("ID_TABELA_PCP"), list.order("ID_TABELA_PCP")));
     if (!produtos.isEmpty() && achado.isEmpty()) {

@@ -29,6 +29,14 @@ const QString kUltimoPesoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.*, L.NUM
  ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC
  LIMIT 1)");
 
+// The newest weighing that consumed a box, with the box's quartering.
+const QString kPesagemDaCaixaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.ID_PESAGEM_DESOSSA, P.ETIQUETA_RASTREABILIDADE,
+       (SELECT MAX(Q.ID_QUARTEIO) FROM KORVA_PCP.QUARTEIO Q WHERE Q.ID_LOTE_ENTRADA = P.ID_LOTE_ENTRADA) AS ID_QUARTEIO
+  FROM KORVA_PEC.PESAGEM_DESOSSA P
+ WHERE P.ID_LOTE_ENTRADA = CAST(:ID_LOTE_ENTRADA AS numeric)
+ ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC
+ LIMIT 1)");
+
 const QString kVerificaEtqGancheiraSql = QStringLiteral(R"(SELECT /*PRG #5107*/ L.ID_GANCHEIRA
   FROM KORVA_PCP.LOTE_ENTRADA L
  WHERE L.NUMERO_CAIXA = CAST(:NUMERO_CAIXA AS varchar) AND L.ID_GANCHEIRA IS NOT NULL
@@ -81,6 +89,13 @@ const QString kEstornarSql = QStringLiteral(R"(SELECT /*PRG #5107*/ korva_pec.pk
     p_banda => CAST(:BANDA AS numeric)))");
 
 const QString kEncerrar = QStringLiteral("F1-E&ncerrar");
+
+Row pesagemDaCaixa(double idLoteEntrada)
+{
+    Query query(kPesagemDaCaixaSql);
+    query.bind(QStringLiteral("ID_LOTE_ENTRADA"), idLoteEntrada);
+    return fetchRow(query);
+}
 
 QVariant nuloSeZero(double valor) { return valor == 0 ? QVariant() : QVariant(valor); }
 
@@ -182,8 +197,14 @@ void Reversal::SpeedButton11Click()
             if (platform::operatorInteraction().confirm(
                     QStringLiteral("Esta etiqueta está na gancheira ") + valores::numero(gancheira)
                     + QStringLiteral(". Serão estornadas todas as etiquetas desta gancheira.\rDeseja continuar?")))
-                for (const QString& numero : etiquetasGancheira(gancheira))
-                    estornaCaixa(caixaConsumida(0, numero), pesagem);
+                // Each box by the weighing that consumed it: reversed by another box's weighing,
+                // its own weighing would go with the box but its stock movements would stay.
+                for (const QString& numero : etiquetasGancheira(gancheira)) {
+                    const Row caixa = caixaConsumida(0, numero);
+                    const Row daCaixa = pesagemDaCaixa(caixa.value(QStringLiteral("ID_LOTE_ENTRADA")).toDouble());
+                    if (!daCaixa.isEmpty())
+                        estornaCaixa(caixa, daCaixa);
+                }
         } else {
             estornaCaixa(caixaConsumida(pesagem.value(QStringLiteral("ID_LOTE_ENTRADA")).toDouble(),
                                         pesagem.value(QStringLiteral("NUMERO_CAIXA")).toString()),

@@ -91,6 +91,7 @@ struct StationState {
     bool vPesandoPalletTendal = false;
     bool ValidandoPallet = false;
     bool Nova_Pesagem = false;
+    bool cargaRecusada = false; // the confirm refused the load on the scale: a label read arms it again
     bool Pesando = false;
     bool PermiteGravar = false;
     bool verifica_forma_entrada = true;

@@ -64,6 +64,25 @@ QList<double> pesosDaOrdem(int ordem)
     return pesos;
 }
 
+// One statement that puts box `id` (product 1001, 80 kg) in stock with `coluna` = `valor`, after
+// running `antes` (a data-modifying statement of its own).
+QString caixaDeTeste(int id, const QString& coluna, const QString& valor, const QString& antes = {})
+{
+    QMap<QString, QString> valores{{QStringLiteral("id_lote_entrada"), QString::number(id)},
+                                   {QStringLiteral("numero_caixa"), QStringLiteral("'%1'").arg(id, 8, 10, QChar(u'0'))},
+                                   {QStringLiteral("sequencial_produto"), QStringLiteral("1")},
+                                   {QStringLiteral("peso"), QStringLiteral("80")},
+                                   {QStringLiteral("data_producao"), QStringLiteral("current_date - 1")},
+                                   {QStringLiteral("data_validade"), QStringLiteral("current_date + 5")},
+                                   {QStringLiteral("codigo_almoxarifado"), QStringLiteral("10")},
+                                   {QStringLiteral("id_parametro_lote"), QStringLiteral("1")}};
+    valores.insert(coluna, valor);
+    const QString caixa = QStringLiteral("INSERT INTO korva_pcp.lote_entrada (%1) VALUES (%2) ON CONFLICT "
+                                         "(id_lote_entrada) DO UPDATE SET cancelado = 0")
+                              .arg(valores.keys().join(u','), valores.values().join(u','));
+    return antes.isEmpty() ? caixa : QStringLiteral("WITH antes AS (%1) %2").arg(antes, caixa);
+}
+
 void limpaPesagens(int ordem)
 {
     db::Query(test::adminConnection(),
@@ -263,7 +282,7 @@ private Q_SLOTS:
 
         QCOMPARE(pesagensDaOrdem(3), 0);
         QCOMPARE(op.lastMessage().title, QStringLiteral(".:: Erro ::."));
-        QVERIFY(op.lastMessage().text.contains(QStringLiteral("disco cheio")));
+        QVERIFY2(op.lastMessage().text.startsWith(QStringLiteral("disco cheio\n")), qPrintable(op.lastMessage().text));
         QVERIFY(op.lastMessage().text.endsWith(QStringLiteral("\nProblemas ao confirmar processo. Processo cancelado!")));
         // The station goes on: the next load is recorded.
         station.view.setChecked(ctl::cbGancheira, false);
@@ -401,6 +420,16 @@ private Q_SLOTS:
         QTest::newRow("blocked") << "00000003" << "" << "bloqueado";
         QTest::newRow("expired, the line refusing expired boxes")
             << "00000008" << "UPDATE korva_pcp.linha_producao SET bloqueia_materia_prima_vencida = 1" << "vencida";
+        QTest::newRow("expired since always (-infinity)")
+            << "00009713"
+            << caixaDeTeste(9713, QStringLiteral("data_validade"), QStringLiteral("'-infinity'"),
+                            QStringLiteral("UPDATE korva_pcp.linha_producao SET bloqueia_materia_prima_vencida = 1"))
+            << "vencida";
+        QTest::newRow("on a hook rack") << "00000006" << "" << "pertence à Gancheira";
+        QTest::newRow("of another inspection stamp")
+            << "00009711" << caixaDeTeste(9711, QStringLiteral("codigo_sif"), QStringLiteral("'9999'")) << "Não é permitido gravar o SIF 9999";
+        QTest::newRow("in the returns warehouse")
+            << "00009712" << caixaDeTeste(9712, QStringLiteral("codigo_almoxarifado"), QStringLiteral("90")) << "Almoxarifado Devolução";
     }
     void a_refused_box_is_not_taken_by_the_next_manual_weighing()
     {
@@ -435,6 +464,57 @@ private Q_SLOTS:
         db::Query caixa(test::adminConnection(),
                         QStringLiteral("SELECT cancelado FROM korva_pcp.lote_entrada WHERE numero_caixa = :N"));
         QCOMPARE(caixa.bind(QStringLiteral("N"), etiqueta).scalar().toInt(), 0);
+    }
+
+    // A box of several pieces (a product counted by pieces) is weighed piece by piece: one weighing
+    // per piece and the box consumed once, also box after box on a hook rack.
+    void a_box_of_several_pieces_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("etiqueta");
+        QTest::addColumn<QString>("caixas"); // per box: id:weighings:cancelado
+        QTest::newRow("three pieces read in Leitor") << int(ModoLeitor) << "00009721" << "9721:3:1";
+        QTest::newRow("three pieces read in Manual") << int(ModoManual) << "00009721" << "9721:3:1";
+        QTest::newRow("a hook rack of two boxes of two pieces") << int(ModoLeitor) << "G9731" << "9732:2:1,9733:2:1";
+    }
+    void a_box_of_several_pieces()
+    {
+        QFETCH(int, modo);
+        QFETCH(QString, etiqueta);
+        QFETCH(QString, caixas);
+        limpaPesagens(1);
+        exec(QStringLiteral("UPDATE korva_ven.produto SET apuracao_quantidade_expedida = 1 WHERE sequencial_produto = 1"));
+        exec(QStringLiteral("INSERT INTO korva_pcp.gancheira (id_gancheira, codigo_empresa, sequencial_produto) "
+                            "VALUES (9731, 1, 1) ON CONFLICT DO NOTHING"));
+        exec(QStringLiteral(
+            "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, quantidade, "
+            "data_producao, data_validade, codigo_almoxarifado, id_parametro_lote, id_gancheira) VALUES "
+            "(9721, '00009721', 1, 81, 3, current_date - 1, current_date + 5, 10, 1, NULL), "
+            "(9732, '00009732', 1, 80, 2, current_date - 1, current_date + 5, 10, 1, 9731), "
+            "(9733, '00009733', 1, 82, 2, current_date - 1, current_date + 5, 10, 1, 9731) "
+            "ON CONFLICT (id_lote_entrada) DO UPDATE SET cancelado = 0"));
+        test::ScriptedOperator op;
+        ConfirmStation station;
+        QVERIFY(station.open(1));
+        station.core.setModo(modo);
+        station.view.setText(ctl::Edit3, QStringLiteral("1001"));
+        op.clear();
+
+        station.operations.LerCodigoBarraAcumulado(etiqueta);
+        exec(QStringLiteral("UPDATE korva_ven.produto SET apuracao_quantidade_expedida = 0 WHERE sequencial_produto = 1"));
+
+        QStringList ids;
+        for (const QString& caixa : caixas.split(u','))
+            ids << caixa.section(u':', 0, 0);
+        db::Query consumo(test::adminConnection(),
+                          QStringLiteral("SELECT string_agg(l.id_lote_entrada || ':' || (SELECT count(*) FROM "
+                                         "korva_pec.pesagem_desossa p WHERE p.id_lote_entrada = l.id_lote_entrada) "
+                                         "|| ':' || l.cancelado, ',' ORDER BY l.id_lote_entrada) "
+                                         "FROM korva_pcp.lote_entrada l "
+                                         "WHERE l.id_lote_entrada = ANY (string_to_array(:IDS, ',')::numeric[])"));
+        QVERIFY2(consumo.bind(QStringLiteral("IDS"), ids.join(u',')).scalar().toString() == caixas,
+                 qPrintable(op.texts().join(u'|')));
+        QCOMPARE(op.texts(), QStringList{});
     }
 
     void hook_pieces_read_label_by_label()

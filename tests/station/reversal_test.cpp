@@ -196,6 +196,12 @@ private Q_SLOTS:
         exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                             "sequencial_produto, usuario, data_movimento, forma_entrada, id_lote_entrada) VALUES "
                             "(98030, 2, 80, 11, 3, 'operador', localtimestamp, 'L', 9802)"));
+        // Box 9802's own movements: the last weighing (box 9801's) does not reach them.
+        exec(QStringLiteral("DELETE FROM korva_ven.conta_corrente_produto WHERE id_lote_entrada = 9802"));
+        exec(QStringLiteral("INSERT INTO korva_ven.conta_corrente_produto (sequencial_conta_corrente, data_movimento, "
+                            "id_lote_entrada, quantidade, sequencial_produto, codigo_empresa, operacao, "
+                            "id_pesagem_desossa) VALUES (98031, localtimestamp, 9802, 11, 3, 1, 'S', 98030), "
+                            "(98032, localtimestamp, 9802, 11, 3, 1, 'E', 98030)"));
         exec(QStringLiteral("UPDATE korva_pcp.lote_entrada SET id_gancheira = 9802 WHERE id_lote_entrada = 9801"));
         test::ScriptedOperator op;
         ReversalStation station;
@@ -212,6 +218,8 @@ private Q_SLOTS:
                  QStringLiteral("9801:0,9802:0"));
         QCOMPARE(estadoDaCaixa(), QStringLiteral("0 weighings, 0 movements, cancelado 0"));
         QCOMPARE(texto(QStringLiteral("SELECT count(*) FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 2")),
+                 QStringLiteral("0"));
+        QCOMPARE(texto(QStringLiteral("SELECT count(*) FROM korva_ven.conta_corrente_produto WHERE id_lote_entrada = 9802")),
                  QStringLiteral("0"));
     }
 };
