@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "db/transaction.h"
+#include "labels/barcode_layout.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 #include "services/mensagens.h"
@@ -52,11 +53,6 @@ const QString kTabelaAtivaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ COUNT(*) 
 const QString kPesoRetornadoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ COALESCE(SUM(E.PESO_RETORNO), 0)
   FROM KORVA_PEC.ENTRADA_DESOSSA_RETORNO E WHERE E.ID_LOTE_ENTRADA_LIDO = :ID_LOTE_ENTRADA)");
 
-const QString kLayoutSql = QStringLiteral(R"(SELECT /*PRG #5107*/ I.QTD_DIGITOS
-  FROM KORVA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS I
-  JOIN KORVA_PCP.PARAMETRO_CODIGO_BARRAS P ON P.ID_PARAMETRO_CODIGO_BARRAS = I.ID_PARAMETRO_CODIGO_BARRAS
- WHERE P.CAMPO_CHAVE = :campo_chave AND I.COLUNA_RELACIONADA = :coluna_relacionada)");
-
 const QString kProdutoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.DESCRICAO, O.ID_ORDEM_PRODUCAO
   FROM KORVA_PEC.PESAGEM_DESOSSA PD
   JOIN KORVA_PCP.ORDEM_PRODUCAO O ON O.ID_ORDEM_PRODUCAO = PD.ID_ORDEM_PRODUCAO
@@ -89,16 +85,9 @@ const QString kImprimeSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.IMPRIMIR_ET
 // The number with `decimals` places, the process separators, grouped in thousands when asked.
 QString numero(double value, int decimals, bool agrupado)
 {
-    QString text = QString::number(qAbs(value), 'f', decimals);
-    QString inteiro = text.section(u'.', 0, 0);
-    const QString fracao = decimals > 0 ? text.section(u'.', 1, 1) : QString();
     if (agrupado)
-        for (int at = inteiro.size() - 3; at > 0; at -= 3)
-            inteiro.insert(at, platform::Formats::thousandSeparator());
-    text = inteiro;
-    if (decimals > 0)
-        text += platform::Formats::decimalSeparator() + fracao;
-    return value < 0 && QString::number(value, 'f', decimals).startsWith(u'-') ? u'-' + text : text;
+        return platform::Formats::groupedNumberText(value, decimals);
+    return QString::number(value, 'f', decimals).replace(u'.', platform::Formats::decimalSeparator());
 }
 
 void mensagemPadrao(const QString& text, int fontSize)
@@ -122,13 +111,10 @@ QString completaEtiquetaDigitada(const QString& texto, std::optional<int> digito
 
 std::optional<int> digitosDoLayout(int comprimento)
 {
-    db::Query query(kLayoutSql);
-    query.bind(QStringLiteral("campo_chave"), comprimento);
-    query.bind(QStringLiteral("coluna_relacionada"), QStringLiteral("NUMERO_CAIXA"));
-    const QVariant digitos = query.scalar();
-    if (digitos.isNull())
+    const QList<QVariantMap> itens = labels::itensLayoutCodigoBarras(QStringLiteral("NUMERO_CAIXA"), comprimento);
+    if (itens.isEmpty())
         return std::nullopt;
-    return digitos.toInt();
+    return itens.first().value(QStringLiteral("QTD_DIGITOS")).toInt();
 }
 
 ReturnWeighing::ReturnWeighing(station::ListContext& list) : m_list(list) {}

@@ -1,6 +1,7 @@
 #include "returns/weighing_reversal.h"
 
 #include "db/query.h"
+#include "labels/barcode_layout.h"
 #include "services/mensagens.h"
 #include "station/query_rows.h"
 
@@ -9,13 +10,6 @@ namespace korva::returns {
 using db::Query;
 
 namespace {
-
-// Q_ParametoCodigoBarras: the layout items for a label length, of one related column or of all.
-const QString kLayoutSql = QStringLiteral(R"(SELECT /*PRG #5107*/ I.COLUNA_RELACIONADA, I.POSICAO, I.QTD_DIGITOS
-  FROM KORVA_PCP.PARAMETRO_CODIGO_BARRAS P
-  JOIN KORVA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS I ON I.ID_PARAMETRO_CODIGO_BARRAS = P.ID_PARAMETRO_CODIGO_BARRAS
- WHERE P.CAMPO_CHAVE = CAST(:CAMPO_CHAVE AS numeric)
-   AND (COALESCE(CAST(:COLUNA_RELACIONADA AS varchar), '') = '' OR I.COLUNA_RELACIONADA = CAST(:COLUNA_RELACIONADA AS varchar)))");
 
 const QString kImprimeEmpresaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ IMPRIME_EMPRESA
   FROM KORVA_PCP.PARAMETRO_NUMERO_ETIQUETA WHERE CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS numeric))");
@@ -85,18 +79,14 @@ void WeighingReversal::recusa(const QString& mensagem)
 
 bool WeighingReversal::temLayout(int comprimento) const
 {
-    Query query(kLayoutSql);
-    query.bind(QStringLiteral("CAMPO_CHAVE"), comprimento).bind(QStringLiteral("COLUNA_RELACIONADA"), QString());
-    return !station::fetchRows(query).isEmpty();
+    return !labels::itensLayoutCodigoBarras(QString(), comprimento).isEmpty();
 }
 
 QString WeighingReversal::numeroCaixa(const QString& etiqueta) const
 {
     auto item = [&etiqueta](const char* coluna) {
-        Query query(kLayoutSql);
-        query.bind(QStringLiteral("CAMPO_CHAVE"), int(etiqueta.size()))
-            .bind(QStringLiteral("COLUNA_RELACIONADA"), QString::fromLatin1(coluna));
-        return station::fetchRow(query);
+        const QList<Row> itens = labels::itensLayoutCodigoBarras(QString::fromLatin1(coluna), int(etiqueta.size()));
+        return itens.isEmpty() ? Row() : itens.first();
     };
     const Row caixa = item("NUMERO_CAIXA");
     if (caixa.isEmpty())
