@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "services/mensagens.h"
 #include "station/controls.h"
+#include "station/label_values.h"
 #include "station/query_rows.h"
 
 #include <QStringList>
@@ -117,13 +118,7 @@ const QString kTabelaIniciadaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ COUNT(
         OR (KORVA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP__SITUACAO_TABELA_PCP(T.ID_TABELA_PCP) = 'Iniciada'
             AND KORVA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP__SITUACAO_HISTORICO(T.ID_TABELA_PCP) IN ('A', 'E'))))");
 
-// The product field as a number; null when it holds none.
-QVariant codigoNumerico(const QString& texto)
-{
-    bool ok = false;
-    const double codigo = texto.trimmed().toDouble(&ok);
-    return ok ? QVariant(codigo) : QVariant();
-}
+using valores::codigoNumerico;
 
 } // namespace
 

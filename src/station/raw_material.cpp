@@ -4,6 +4,7 @@
 #include "platform/operator_interaction.h"
 #include "services/mensagens.h"
 #include "station/controls.h"
+#include "station/label_values.h"
 #include "station/query_rows.h"
 
 #include <QStringList>
@@ -82,21 +83,13 @@ SELECT I.ID_RECEPCAO_PRODUTO, LE.DATA_PRODUCAO,
 ) LOTES
  ORDER BY 1, 2)");
 
-// The product field as a number; null when it holds none.
-QVariant codigoProduto(const QString& texto)
-{
-    bool ok = false;
-    const double codigo = texto.trimmed().toDouble(&ok);
-    return ok ? QVariant(codigo) : QVariant();
-}
-
 } // namespace
 
 void StationCore::DefineFormaEntradaProduto()
 {
     Query flags(kFlagsDaOrdemSql);
     flags.bind(QStringLiteral("ID_TABELA_PCP"), m_list.idTabelaPcp())
-        .bind(QStringLiteral("CODIGO_PRODUTO"), codigoProduto(m_view.text(ctl::Edit3)));
+        .bind(QStringLiteral("CODIGO_PRODUTO"), valores::codigoNumerico(m_view.text(ctl::Edit3)));
     const Row linha = fetchRow(flags);
     const bool leEtiquetas = linha.value(QStringLiteral("IGNORA_LEITURA_ETIQUETA")).toInt() != 1
                              && m_state.vFormaMovimentacao != u"S";
@@ -206,7 +199,7 @@ void StationCore::btnOpClick()
         return;
     }
     m_view.focus(ctl::Edit6);
-    const QVariant etiqueta = m_screen.pesquisar(kLotesDoProdutoSql, {{QStringLiteral("CODIGO_PRODUTO"), codigoProduto(produto)}},
+    const QVariant etiqueta = m_screen.pesquisar(kLotesDoProdutoSql, {{QStringLiteral("CODIGO_PRODUTO"), valores::codigoNumerico(produto)}},
                                         4, 1, 1);
     if (etiqueta.isNull())
         return;
