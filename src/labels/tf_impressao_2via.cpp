@@ -34,22 +34,6 @@ const QList<QPair<QString, QString>> kDetalhes{
     {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número de Série")},
 };
 
-// "##,###,##0.000" and "##,###,##0" in the process's separators.
-QString grouped(double value, int decimals)
-{
-    QString text = QString::number(value, 'f', decimals);
-    const qsizetype point = text.indexOf(u'.');
-    QString integral = point < 0 ? text : text.left(point);
-    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    const bool negative = integral.startsWith(u'-');
-    if (negative)
-        integral.remove(0, 1);
-    for (qsizetype i = integral.size() - 3; i > 0; i -= 3)
-        integral.insert(i, platform::Formats::thousandSeparator());
-    return (negative ? QStringLiteral("-") : QString()) + integral
-           + (fraction.isEmpty() ? QString() : platform::Formats::decimalSeparator() + fraction);
-}
-
 } // namespace
 
 TF_Impressao2Via::TF_Impressao2Via(QWidget* parent) : TFilter5(parent)
@@ -132,9 +116,9 @@ void TF_Impressao2Via::FormShow()
         if (valor.isNull())
             texto.clear();
         else if (coluna == u"PESO_BRUTO" || coluna == u"PESO_LIQUIDO" || coluna == u"TARA_TOTAL")
-            texto = grouped(valor.toDouble(), 3);
+            texto = platform::Formats::groupedNumberText(valor.toDouble(), 3);
         else if (coluna == u"QUANTIDADE")
-            texto = grouped(valor.toDouble(), 0);
+            texto = platform::Formats::groupedNumberText(valor.toDouble(), 0);
         else if (coluna == u"DATA_PRODUCAO")
             texto = platform::Formats::dateTimeText(valor.toDateTime());
         else

@@ -71,4 +71,20 @@ QString Formats::numberText(double value)
     return text.replace(u'.', decimalSeparator());
 }
 
+QString Formats::groupedNumberText(double value, int decimals)
+{
+    const QString text = QString::number(value, 'f', decimals);
+    const bool negative = text.startsWith(u'-');
+    const QString digits = negative ? text.mid(1) : text;
+    const qsizetype point = digits.indexOf(u'.');
+    QString grouped = point < 0 ? digits : digits.left(point);
+    for (qsizetype at = grouped.size() - 3; at > 0; at -= 3)
+        grouped.insert(at, thousandSeparator());
+    if (negative)
+        grouped.prepend(u'-');
+    if (point >= 0)
+        grouped += decimalSeparator() + digits.mid(point + 1);
+    return grouped;
+}
+
 } // namespace korva::platform

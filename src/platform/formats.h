@@ -22,6 +22,9 @@ public:
     static QDate parseDate(const QString& text);      // invalid QDate when the text is not a date
     // The number with the process decimal separator and no thousands separators.
     static QString numberText(double value);
+    // The number with `decimals` places and the process separators, grouped in thousands
+    // ("##,###,##0.00").
+    static QString groupedNumberText(double value, int decimals);
 };
 
 } // namespace korva::platform

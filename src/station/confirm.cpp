@@ -75,20 +75,7 @@ double Confirm::pesoPeca(double pesoTotal, int pecas)
     return static_cast<double>(gramas / 1000.0L);
 }
 
-QString Confirm::formataPeso(double valor)
-{
-    const QString texto = QLocale::c().toString(valor, 'f', 2); // "1,234.50"
-    QString resultado;
-    for (const QChar c : texto) {
-        if (c == u',')
-            resultado += platform::Formats::thousandSeparator();
-        else if (c == u'.')
-            resultado += platform::Formats::decimalSeparator();
-        else
-            resultado += c;
-    }
-    return resultado;
-}
+QString Confirm::formataPeso(double valor) { return platform::Formats::groupedNumberText(valor, 2); }
 
 QString Confirm::mensagemLimite(double peso, double minimo, double maximo)
 {
