@@ -65,7 +65,9 @@ private Q_SLOTS:
     {
         QFETCH(int, tipoPeca);
         QFETCH(QString, familia);
-        exec(QStringLiteral("DELETE FROM korva_pcp.familia_materia_prima WHERE codigo_material = 2002"));
+        exec(QStringLiteral("UPDATE korva_pcp.linha_producao SET localiza_op_said_prod_codbarra = 0"));
+        // The order's family (Traseiro) keeps the product; no family stands for a piece type.
+        exec(QStringLiteral("UPDATE korva_pcp.familia SET referencia_rastreabilidade = NULL WHERE id_familia = 1"));
         test::ScriptedOperator op;
         test::OperationsStation station;
         QVERIFY(station.open(3, ModoLeitorBalanca));
@@ -88,6 +90,7 @@ private Q_SLOTS:
         op.clear();
 
         station.core.later().B_ConfirmaClick();
+        exec(QStringLiteral("UPDATE korva_pcp.familia SET referencia_rastreabilidade = 1 WHERE id_familia = 1"));
 
         QVERIFY2(op.texts().contains(QStringLiteral("O produto 2002 - ALCATRA BOVINA RESFRIADA não pertence a família ")
                                      + familia + QStringLiteral("!. Verifique nos Parâmetros de Rendimento!!")),
@@ -101,13 +104,13 @@ private Q_SLOTS:
     {
         test::ScriptedOperator op;
         test::OperationsStation station;
-        QVERIFY(station.open(9, ModoLeitorBalanca));
+        QVERIFY(station.open(12, ModoLeitorBalanca)); // table 9, "DESOSSA EXPORTAÇÃO"
         op.clear();
 
         station.operations.LerCodigoBarraAcumulado(QStringLiteral("R0000000000001A1"));
 
         const double ordem = station.context.idOrdemProducao();
-        QVERIFY2(ordem != 9, qPrintable(todos(op)));
+        QVERIFY2(ordem != 12, qPrintable(todos(op)));
         const QString tabela = station.context.orderText("ID_TABELA_PCP");
         QVERIFY2(op.texts().contains(QStringLiteral("A carcaça lida pertence ao lote de abate da OP ") + tabela
                                      + QStringLiteral(". A pesagem será feita nesta Ordem de Produção!")),
