@@ -124,11 +124,14 @@ public:
             if (found != props->cend())
                 return *found;
         }
+        const ControlSpec* spec = findControl(control);
         switch (prop) {
         case Prop::Enabled:
+            return !(spec && (spec->starts & StartsDisabled));
         case Prop::Visible:
             return true;
         case Prop::ReadOnly:
+            return spec && (spec->starts & StartsReadOnly);
         case Prop::Checked:
             return false;
         case Prop::Caption:
@@ -141,7 +144,7 @@ public:
         case Prop::Value:
             return 0.0;
         case Prop::Index:
-            if (const ControlSpec* spec = findControl(control); spec && spec->kind == ControlKind::Combo)
+            if (spec && spec->kind == ControlKind::Combo)
                 return itemCount(control) > 0 ? 0 : -1;
             return 0;
         case Prop::Left:

@@ -148,11 +148,19 @@ enum ControlEvent : unsigned {
     OnChange = 4, // a choice is made in a combo, a value in a spin box, a check box is toggled
 };
 
+// How a control starts when the form is built, before any rule ran.
+enum ControlStart : unsigned {
+    StartsNormal = 0,
+    StartsReadOnly = 1,
+    StartsDisabled = 2,
+};
+
 struct ControlSpec {
     QString name;
     ControlKind kind;
     unsigned events = NoEvent;
     int fixedItems = 0; // the items a radio group always has; combos are filled at run time
+    unsigned starts = StartsNormal;
 };
 
 // Every control of the station's form, for the form and for the test double alike.

@@ -150,6 +150,12 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
     outer->addLayout(bottom, 1);
     buildKeys();
     outer->addWidget(findChild<QWidget*>(QStringLiteral("pnlTeclas")));
+    for (const ControlSpec& spec : controlCatalogue()) {
+        if (spec.starts & StartsReadOnly)
+            m_view->setReadOnly(spec.name, true);
+        if (spec.starts & StartsDisabled)
+            m_view->setEnabled(spec.name, false);
+    }
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -380,9 +386,7 @@ void TF_PesagemDesossaDetalhe::buildTares(QGridLayout* layout)
     spin->setMinimumHeight(32);
     grid->addWidget(spin, 0, 3);
     grid->addWidget(named(new QCheckBox(tara), ctl::chkBalancim), 1, 2);
-    auto* balancim = numEdit(tara, ctl::edtTaraBalancim, 3);
-    balancim->setReadOnly(true);
-    grid->addWidget(balancim, 1, 3);
+    grid->addWidget(numEdit(tara, ctl::edtTaraBalancim, 3), 1, 3);
 
     auto* rack = named(new QFrame(tara), ctl::pnlTaraGancheira);
     auto* rackLayout = new QHBoxLayout(rack);
@@ -430,13 +434,9 @@ void TF_PesagemDesossaDetalhe::buildEntry(QGridLayout* layout)
     entrada->addWidget(label(area, QString(), ctl::lblDescricaoLote), 1, 3, 1, 3);
 
     entrada->addWidget(label(area, QString(), QStringLiteral("lblNumero")), 2, 0);
-    auto* numero = numEdit(area, ctl::Edit1, 0);
-    numero->setReadOnly(true);
-    entrada->addWidget(numero, 2, 1);
+    entrada->addWidget(numEdit(area, ctl::Edit1, 0), 2, 1);
     entrada->addWidget(label(area, QString(), QStringLiteral("lblPesoCampo")), 2, 2);
-    auto* peso = numEdit(area, ctl::Edit2, 3);
-    peso->setReadOnly(true);
-    entrada->addWidget(peso, 2, 3);
+    entrada->addWidget(numEdit(area, ctl::Edit2, 3), 2, 3);
     auto* quantidade = named(new QFrame(area), ctl::pnlQtdManual);
     auto* qtdLayout = new QHBoxLayout(quantidade);
     qtdLayout->setContentsMargins(0, 0, 0, 0);
@@ -450,7 +450,6 @@ void TF_PesagemDesossaDetalhe::buildEntry(QGridLayout* layout)
     etqLayout->addWidget(label(etiqueta, QString(), QStringLiteral("lblEtiqueta")));
     auto* codigo = named(new QLineEdit(etiqueta), ctl::Edit6);
     codigo->setMinimumHeight(34);
-    codigo->setEnabled(false);
     etqLayout->addWidget(codigo, 1);
     etqLayout->addWidget(named(new QPushButton(QStringLiteral("OP"), etiqueta), ctl::btnOp));
     etqLayout->addWidget(named(new QCheckBox(etiqueta), ctl::CheckBox2));
@@ -459,9 +458,7 @@ void TF_PesagemDesossaDetalhe::buildEntry(QGridLayout* layout)
     auto* opcoes = new QHBoxLayout;
     opcoes->addWidget(named(new QCheckBox(area), ctl::ChkPesagemManual));
     opcoes->addWidget(named(new QCheckBox(area), ctl::CheckBox1));
-    auto* liga = named(new QCheckBox(area), ctl::b_Liga);
-    liga->setEnabled(false);
-    opcoes->addWidget(liga);
+    opcoes->addWidget(named(new QCheckBox(area), ctl::b_Liga));
     auto* endereco = named(new QFrame(area), ctl::pnlEnderecamento);
     auto* endLayout = new QHBoxLayout(endereco);
     endLayout->setContentsMargins(0, 0, 0, 0);

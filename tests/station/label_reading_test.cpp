@@ -42,7 +42,7 @@ public:
 struct ReadingStation {
     entry_list::ProductionEntryList list;
     entry_list::StationListContext context{list};
-    ControlRecorder view;
+    test::StrictControlRecorder view;
     ParametersOnlyScaleSide scales;
     test::RecordingScreen screen;
     ConsumingLaterParts later;

@@ -27,7 +27,7 @@ namespace {
 struct PalletStation {
     entry_list::ProductionEntryList list;
     entry_list::StationListContext context{list};
-    ControlRecorder view;
+    test::StrictControlRecorder view;
     ParametersOnlyScaleSide scales;
     test::RecordingScreen screen;
     StationOperations operations;

@@ -24,7 +24,7 @@ namespace {
 struct PrintingStation {
     entry_list::ProductionEntryList list;
     entry_list::StationListContext context{list};
-    ControlRecorder view;
+    test::StrictControlRecorder view;
     ParametersOnlyScaleSide scales;
     test::RecordingScreen screen;
     StationOperations operations;

@@ -48,7 +48,7 @@ private Q_SLOTS:
         test::ScriptedOperator op;
         entry_list::ProductionEntryList list;
         entry_list::StationListContext context{list};
-        ControlRecorder view;
+        test::StrictControlRecorder view;
         ParametersOnlyScaleSide scales;
         test::RecordingScreen screen;
         StationOperations operations;

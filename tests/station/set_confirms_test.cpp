@@ -25,7 +25,7 @@ namespace {
 struct SetStation {
     entry_list::ProductionEntryList list;
     entry_list::StationListContext context{list};
-    ControlRecorder view;
+    test::StrictControlRecorder view;
     ParametersOnlyScaleSide scales;
     test::RecordingScreen screen;
     StationOperations operations;

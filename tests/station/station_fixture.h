@@ -62,6 +62,12 @@ inline void failOnViolations(const station::ControlRecorder& view)
                      __FILE__, __LINE__);
 }
 
+// A recorder that fails the running test, when it goes, if the rules asked of it what the form
+// refuses.
+struct StrictControlRecorder : station::ControlRecorder {
+    ~StrictControlRecorder() override { failOnViolations(*this); }
+};
+
 // The station's screen without widgets. It records what the rules asked of it; the weighing
 // message reaches the scripted operator in the large-print window at its font size and, as the
 // form's does when the operator closes it with its cancel button, sets Cancelou and logs Mensagem.

@@ -23,7 +23,7 @@ namespace {
 struct DialogStation {
     entry_list::ProductionEntryList list;
     entry_list::StationListContext context{list};
-    ControlRecorder view;
+    test::StrictControlRecorder view;
     ParametersOnlyScaleSide scales;
     test::RecordingScreen screen;
     StationOperations operations;
