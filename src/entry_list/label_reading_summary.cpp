@@ -1,6 +1,7 @@
 #include "entry_list/label_reading_summary.h"
 
 #include "returns/tf_pesagem_desossa_leitura_etiqueta.h"
+#include "services/exception_handler.h"
 #include "station/controls.h"
 #include "station/destination_checks.h"
 #include "station/label_reading.h"
@@ -37,7 +38,8 @@ ResumoLeituraEtiquetas::ResumoLeituraEtiquetas(station::TF_PesagemDesossaDetalhe
 {
     // The hook count changed while the labels are read: the summary counts the new number of pieces.
     if (auto* pecas = station.findChild<QSpinBox*>(station::ctl::SpinGancheira))
-        QObject::connect(pecas, &QSpinBox::valueChanged, &station, [this](int esperadas) { atualizarEsperadas(esperadas); });
+        m_pecas = services::connectGuarded(pecas, &QSpinBox::valueChanged, &station,
+                                           [this](int esperadas) { atualizarEsperadas(esperadas); });
     station.fecharResumoLeitura = [this] { esconder(); };
     station.abrirResumoLeitura = [this](const QList<station::Row>& etiquetas, int esperadas) {
         mostrar(etiquetas, esperadas);
@@ -46,6 +48,7 @@ ResumoLeituraEtiquetas::ResumoLeituraEtiquetas(station::TF_PesagemDesossaDetalhe
 
 ResumoLeituraEtiquetas::~ResumoLeituraEtiquetas()
 {
+    QObject::disconnect(m_pecas);
     m_station.fecharResumoLeitura = nullptr;
     m_station.abrirResumoLeitura = nullptr;
     delete m_form;

@@ -4,6 +4,7 @@
 #include "station/list_context.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 
 namespace korva::returns {
@@ -36,6 +37,7 @@ public:
 
 private:
     station::TF_PesagemDesossaDetalhe& m_station;
+    QMetaObject::Connection m_pecas; // the hook count followed while the summary lives
     QPointer<returns::TF_PesagemDesossaLeituraEtiqueta> m_form;
 };
 

@@ -13,6 +13,7 @@ using korva::db::Transaction;
 
 namespace {
 
+const QString kUniqueViolation = QStringLiteral("23505");
 const QString kCheckViolation = QStringLiteral("23514");
 const QString kBoxNumbersUsedUp = QStringLiteral("KV010");
 const QString kAdmin = QStringLiteral("admin");
@@ -74,6 +75,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("refusal");
+        const QString taken = QStringLiteral("(SELECT min(numero) FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 1)");
         const QString next = QStringLiteral("(SELECT max(numero) + 1 FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 1)");
         const QString returned = QStringLiteral(
             "INSERT INTO korva_pec.entrada_desossa_retorno (id_entrada_desossa_retorno, id_ordem_producao,"
@@ -81,6 +83,7 @@ private Q_SLOTS:
         for (const QString& who : {kOperator, kAdmin}) {
             auto row = [&who](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(who), name) << who; };
             row("a sound weighing") << weighing(next, QStringLiteral("12.5")) << QString();
+            row("a number the order already has") << weighing(taken, QStringLiteral("12.5")) << kUniqueViolation;
             row("weight NaN") << weighing(next, QStringLiteral("'NaN'")) << kCheckViolation;
             row("weight zero") << weighing(next, QStringLiteral("0")) << kCheckViolation;
             row("weight below zero") << weighing(next, QStringLiteral("-3")) << kCheckViolation;

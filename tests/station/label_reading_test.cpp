@@ -109,7 +109,7 @@ private Q_SLOTS:
             "(9508, '00009508', 1, 80, current_date - 1, current_date + 5, 90, 1)"));
         exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                             "sequencial_produto, id_especie_gado, usuario, id_parametro_lote, data_movimento, "
-                            "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 1, "
+                            "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 901, "
                             "80.5, 1, 1, 'operador', 1, localtimestamp, 'L', 9502)"));
         // Racks: all good; the second box already weighed; the second box blocked.
         exec(QStringLiteral("INSERT INTO korva_pcp.gancheira (id_gancheira, codigo_empresa, sequencial_produto) "
@@ -121,7 +121,7 @@ private Q_SLOTS:
             "  FROM generate_series(9601, 9603) g, generate_series(1, 3) b"));
         exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                             "sequencial_produto, id_especie_gado, usuario, id_parametro_lote, data_movimento, "
-                            "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 2, "
+                            "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 902, "
                             "82, 1, 1, 'operador', 1, localtimestamp, 'L', 96022)"));
         exec(QStringLiteral("UPDATE korva_pcp.lote_entrada SET bloqueado = 1 WHERE id_lote_entrada = 96032"));
     }
@@ -405,7 +405,9 @@ private Q_SLOTS:
 
         station.reading.LerCodigoBarraAcumulado(QStringLiteral("R0000000000001A1"));
 
-        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
+        // Order 1 takes the same lot on the same day: the weighing goes there, and the operator is told.
+        QCOMPARE(op.texts(), QStringList{QStringLiteral(
+                                 "A carcaça lida pertence ao lote de abate da OP 1. A pesagem será feita nesta Ordem de Produção!")});
         const StationState& s = station.core.state();
         QVERIFY(!s.v_erro);
         QVERIFY(s.LeuEtiquetaRastreabilidade);
