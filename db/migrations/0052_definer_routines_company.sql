@@ -33,7 +33,7 @@ BEGIN
     END IF;
     PERFORM korva.verifica_permissao_empresa(v_empresa);
     UPDATE korva_pcp.pallet
-       SET data_desmontagem = localtimestamp, usuario_desmontagem = session_user
+       SET data_desmontagem = CAST(clock_timestamp() AS timestamp), usuario_desmontagem = session_user
      WHERE id_pallet = p_id_pallet;
     UPDATE korva_pcp.lote_entrada SET id_pallet = NULL WHERE id_pallet = p_id_pallet;
 END
@@ -56,13 +56,13 @@ BEGIN
     END IF;
     PERFORM korva.verifica_permissao_empresa(v_empresa);
     UPDATE korva_pcp.historico_horas_tabela_pcp
-       SET data_fim = localtimestamp, motivo_parada = p_motivo_parada
+       SET data_fim = CAST(clock_timestamp() AS timestamp), motivo_parada = p_motivo_parada
      WHERE id_tabela_pcp = p_id_tabela_pcp AND data_fim IS NULL;
     INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio, data_fim, motivo_parada)
     VALUES (p_id_tabela_pcp,
             CASE p_acao WHEN 'A' THEN 'A' ELSE 'D' END,
-            localtimestamp,
-            CASE p_acao WHEN 'A' THEN NULL ELSE localtimestamp END,
+            CAST(clock_timestamp() AS timestamp),
+            CASE p_acao WHEN 'A' THEN NULL ELSE CAST(clock_timestamp() AS timestamp) END,
             CASE p_acao WHEN 'A' THEN NULL ELSE p_motivo_parada END);
 END
 $$;
