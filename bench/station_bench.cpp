@@ -11,7 +11,7 @@
 #include "entry_list/station_list_context.h"
 #include "scripted_operator.h"
 #include "station/controls.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "tcp_scale.h"
 #include "test_database.h"
 

@@ -7,7 +7,7 @@
 #include "station/label_reading.h"
 #include "station/station_core.h"
 #include "station/station_operations.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 
 #include <QSpinBox>
 

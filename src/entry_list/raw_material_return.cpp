@@ -8,7 +8,7 @@
 #include "station/controls.h"
 #include "station/station_core.h"
 #include "station/station_devices.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 
 #include <QPushButton>
 #include <QScopeGuard>

@@ -5,7 +5,7 @@
 #include "entry_list/weighing_reversal_dialog.h"
 #include "entry_list/station_list_context.h"
 #include "entry_list/tf_pesagem_desossa.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 
 namespace korva::entry_list {
 

@@ -6,9 +6,9 @@
 #include "station/reversal.h"
 #include "station/station_core.h"
 #include "station/station_devices.h"
-#include "station/serial_port_dialog.h"
+#include "station/screen/serial_port_dialog.h"
 #include "station/station_operations.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 
 namespace korva::entry_list {
 

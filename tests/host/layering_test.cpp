@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -59,6 +60,32 @@ QList<Violation> violationsIn(const QString& sourceRoot)
     return violations;
 }
 
+// The station's rules (src/station, without its screen/ folder) stay free of widgets: no Qt
+// Widgets header, and none of the folders that hold forms.
+QStringList widgetIncludesIn(const QString& stationRoot)
+{
+    const QDir widgetHeaders(QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets"));
+    const QStringList qtWidgets = widgetHeaders.entryList(QDir::Files);
+    static const QRegularExpression includeLine("^\\s*#\\s*include\\s+[<\"]([^>\"]+)[>\"]", QRegularExpression::MultilineOption);
+    QStringList found;
+    const QDir root(stationRoot);
+    for (const QString& name : root.entryList({"*.h", "*.cpp"}, QDir::Files)) {
+        QFile file(root.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        auto matches = includeLine.globalMatch(QString::fromUtf8(file.readAll()));
+        while (matches.hasNext()) {
+            const QString included = matches.next().captured(1);
+            const bool widget = qtWidgets.contains(included.section('/', -1)) || included.startsWith("QtWidgets")
+                                || included.startsWith("station/screen/") || included.startsWith("forms/")
+                                || included.startsWith("control/");
+            if (widget)
+                found << name + " includes " + included;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class LayeringTest : public QObject {
@@ -77,6 +104,35 @@ private Q_SLOTS:
         for (const Violation& v : violationsIn(QStringLiteral(KORVA_SOURCE_DIR "/src")))
             report << v.file + " includes " + v.include + "/";
         QVERIFY2(report.isEmpty(), qPrintable(report.join('\n')));
+    }
+
+    void the_station_rules_include_no_widgets()
+    {
+        const QStringList found = widgetIncludesIn(QStringLiteral(KORVA_SOURCE_DIR "/src/station"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    void a_widget_in_the_station_rules_is_found_data()
+    {
+        QTest::addColumn<QString>("include");
+        QTest::addColumn<bool>("widget");
+        QTest::newRow("combo box") << "#include <QComboBox>" << true;
+        QTest::newRow("widgets module") << "#include <QtWidgets/QLabel>" << true;
+        QTest::newRow("the form") << "#include \"station/screen/tf_pesagem_desossa_detalhe.h\"" << true;
+        QTest::newRow("a base form") << "#include \"forms/tnum_edit.h\"" << true;
+        QTest::newRow("core") << "#include <QString>" << false;
+        QTest::newRow("another rule") << "#include \"station/station_core.h\"" << false;
+    }
+    void a_widget_in_the_station_rules_is_found()
+    {
+        QFETCH(QString, include);
+        QFETCH(bool, widget);
+        QTemporaryDir root;
+        QFile rule(root.filePath("rule.cpp"));
+        QVERIFY(rule.open(QIODevice::WriteOnly));
+        rule.write(include.toUtf8() + "\n");
+        rule.close();
+        QCOMPARE(!widgetIncludesIn(root.path()).isEmpty(), widget);
     }
 
     void a_service_that_reaches_up_is_found()

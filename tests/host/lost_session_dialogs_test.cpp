@@ -8,7 +8,7 @@
 #include "platform/report_document.h"
 #include "returns/tf_pesagem_desossa_detalhe_estorno.h"
 #include "scripted_operator.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "test_registry.h"
 
 #include <QAbstractItemModel>

@@ -5,7 +5,7 @@
 #include "returns/tf_pesagem_desossa_retorno.h"
 #include "scripted_operator.h"
 #include "station/controls.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "test_registry.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "host_harness.h"
 #include "scripted_operator.h"
 #include "station/controls.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "test_registry.h"
 
 #include <QAbstractButton>

@@ -6,8 +6,8 @@
 #include "host_harness.h"
 #include "returns/tf_pesagem_desossa_detalhe_estorno.h"
 #include "scripted_operator.h"
-#include "station/serial_port_dialog.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/serial_port_dialog.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "test_registry.h"
 
 #include <QComboBox>

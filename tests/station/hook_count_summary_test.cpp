@@ -3,7 +3,7 @@
 #include "scripted_operator.h"
 #include "station/controls.h"
 #include "station/destination_checks.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "station_fixture.h"
 #include "test_registry.h"
 

@@ -3,7 +3,7 @@
 #include "forms/tf_pesquisa_global5.h"
 #include "scripted_operator.h"
 #include "station/controls.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "station_fixture.h"
 #include "tcp_scale.h"
 #include "test_database.h"

@@ -4,7 +4,7 @@
 #include "station/confirm.h"
 #include "station/controls.h"
 #include "station/station_operations.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "station_fixture.h"
 #include "test_registry.h"
 

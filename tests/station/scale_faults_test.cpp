@@ -8,7 +8,7 @@
 #include "scripted_operator.h"
 #include "station/controls.h"
 #include "station/station_devices.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "tcp_scale.h"
 #include "test_database.h"
 #include "test_registry.h"

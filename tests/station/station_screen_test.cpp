@@ -7,7 +7,7 @@
 #include "tcp_scale.h"
 #include "services/cold_room_style.h"
 #include "station/controls.h"
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "test_database.h"
 #include "test_registry.h"
 

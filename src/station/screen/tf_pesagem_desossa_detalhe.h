@@ -4,7 +4,7 @@
 #include "station/later_parts.h"
 #include "station/list_context.h"
 #include "station/station_screen.h"
-#include "station/weighing_grid_model.h"
+#include "station/screen/weighing_grid_model.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "station/serial_port_dialog.h"
+#include "station/screen/serial_port_dialog.h"
 
 #include "devices/port_map.h"
 #include "services/exception_handler.h"

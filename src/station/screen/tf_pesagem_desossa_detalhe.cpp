@@ -1,4 +1,4 @@
-#include "station/tf_pesagem_desossa_detalhe.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
 
 #include "control/tf_controle_parada_producao.h"
 #include "control/tf_mensagens_pesagem_desossa.h"
@@ -11,14 +11,14 @@
 #include "services/exception_handler.h"
 #include "station/controls.h"
 #include "station/station_core.h"
-#include "station/serial_port_dialog.h"
+#include "station/screen/serial_port_dialog.h"
 #include "station/confirm.h"
 #include "station/label_reading.h"
 #include "station/station_devices.h"
 #include "station/station_labels.h"
 #include "station/station_operations.h"
 #include "station/station_weighing.h"
-#include "station/widget_control_view.h"
+#include "station/screen/widget_control_view.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "station/widget_control_view.h"
+#include "station/screen/widget_control_view.h"
 
 #include "forms/tnum_edit.h"
 

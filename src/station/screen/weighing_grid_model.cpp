@@ -1,4 +1,4 @@
-#include "station/weighing_grid_model.h"
+#include "station/screen/weighing_grid_model.h"
 
 #include <QLocale>
 
