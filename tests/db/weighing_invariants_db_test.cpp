@@ -15,6 +15,7 @@ namespace {
 
 const QString kUniqueViolation = QStringLiteral("23505");
 const QString kCheckViolation = QStringLiteral("23514");
+const QString kShippedBox = QStringLiteral("KV004");
 const QString kBoxNumbersUsedUp = QStringLiteral("KV010");
 const QString kAdmin = QStringLiteral("admin");
 const QString kOperator = QStringLiteral("operator");
@@ -102,6 +103,41 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, refusal);
         QCOMPARE(refusalOf(connection(who), sql), refusal);
+    }
+
+    // A shipped box is never consumed by a weighing (the consumption flag set, as the recording
+    // routine sets it); it may still be cancelled for another reason, and an open box is consumed.
+    void a_shipped_box_is_never_consumed_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<int>("expedido");
+        QTest::addColumn<int>("consumo");
+        QTest::addColumn<QString>("refusal");
+        for (const QString& who : {kOperator, kAdmin}) {
+            QTest::addRow("%s: shipped box consumed", qPrintable(who)) << who << 1 << 1 << kShippedBox;
+            QTest::addRow("%s: shipped box cancelled otherwise", qPrintable(who)) << who << 1 << 0 << QString();
+            QTest::addRow("%s: open box consumed", qPrintable(who)) << who << 0 << 1 << QString();
+        }
+    }
+    void a_shipped_box_is_never_consumed()
+    {
+        QFETCH(QString, who);
+        QFETCH(int, expedido);
+        QFETCH(int, consumo);
+        QFETCH(QString, refusal);
+        const QSqlDatabase& db = connection(who);
+        Transaction transaction(db);
+        Query(db, "UPDATE korva_pcp.lote_entrada SET expedido = :e WHERE id_lote_entrada = 1").bind(":e", expedido).exec();
+        Query(db, "SELECT korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(CAST(:v AS smallint))")
+            .bind(":v", consumo)
+            .exec();
+        QString state;
+        try {
+            Query(db, "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = 1").exec();
+        } catch (const DbError& error) {
+            state = error.sqlState();
+        }
+        QCOMPARE(state, refusal); // the flag goes back with the transaction
     }
 
     // Past the last number the company's format holds, the generators refuse with a clear message
