@@ -16,6 +16,7 @@ namespace {
 const QString kUniqueViolation = QStringLiteral("23505");
 const QString kCheckViolation = QStringLiteral("23514");
 const QString kShippedBox = QStringLiteral("KV004");
+const QString kWrongBox = QStringLiteral("KV005");
 const QString kBoxNumbersUsedUp = QStringLiteral("KV010");
 const QString kAdmin = QStringLiteral("admin");
 const QString kOperator = QStringLiteral("operator");
@@ -138,6 +139,54 @@ private Q_SLOTS:
             state = error.sqlState();
         }
         QCOMPARE(state, refusal); // the flag goes back with the transaction
+    }
+
+    // A reversal names a weighing and the box it consumed, or it is refused and changes nothing:
+    // the demo's weighing of box 00000011 with box 1 (free) is refused.
+    void a_reversal_names_the_box_of_its_weighing_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("refusal");
+        for (const QString& who : {kOperator, kAdmin}) {
+            QTest::addRow("%s: another box", qPrintable(who)) << who << "1" << kWrongBox;
+            QTest::addRow("%s: no box for a box weighing", qPrintable(who)) << who << "NULL" << kWrongBox;
+            QTest::addRow("%s: its own box", qPrintable(who)) << who << "11" << QString();
+        }
+    }
+    void a_reversal_names_the_box_of_its_weighing()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, box);
+        QFETCH(QString, refusal);
+        const QSqlDatabase& db = connection(who);
+        Transaction transaction(db);
+        // The demo's return from that box would stop the reversal on its own.
+        Query(db, "DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = 11").exec();
+        QString state;
+        try {
+            Query(db, "SELECT korva_pec.pkg_pesagem_desossa__estornar_etiqueta(3, " + box
+                          + ", '00000011', 0::smallint, 'E', 80.5, 1, 110, '00000011', 1, 1, 1, 10)")
+                .exec();
+        } catch (const DbError& error) {
+            state = error.sqlState();
+        }
+        QCOMPARE(state, refusal);
+        if (refusal.isEmpty()) {
+            QCOMPARE(Query(db, "SELECT count(*) FROM korva_pec.pesagem_desossa WHERE id_pesagem_desossa = 3")
+                         .scalar()
+                         .toInt(),
+                     0);
+            QCOMPARE(Query(db, "SELECT cancelado FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 11").scalar().toInt(), 0);
+        }
+    }
+
+    // The checked reversal is the only way in: its body cannot be called past the check.
+    void the_unchecked_reversal_is_out_of_reach()
+    {
+        QCOMPARE(refusalOf(m_operator, "SELECT korva_pec.pkg_pesagem_desossa__estornar_etiqueta_da_caixa(3, 1, '', "
+                                       "0::smallint, 'E', 1, 1, 1, '', 1, 1, 1, 10)"),
+                 QStringLiteral("42501"));
     }
 
     // Past the last number the company's format holds, the generators refuse with a clear message
