@@ -123,6 +123,8 @@ private Q_SLOTS:
                   .arg(QString::fromLatin1(kCanarySupervisor), m_supervisorPassword));
         admin(QStringLiteral("GRANT korva_user TO %1, %2")
                   .arg(QString::fromLatin1(kCanaryOperator), QString::fromLatin1(kCanarySupervisor)));
+        admin(QStringLiteral("INSERT INTO korva.permissao_empresa_usuario (usuario, codigo_empresa) VALUES ('%1', 1), ('%2', 1)")
+                  .arg(QString::fromLatin1(kCanaryOperator), QString::fromLatin1(kCanarySupervisor)));
     }
 
     void cleanupTestCase()
