@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/migration_runner.h"
 #include "db/private_cluster.h"
+#include "db/standby_cluster.h"
 #include "label.h"
 #include "shift.h"
 #include "sim.h"
@@ -22,6 +23,7 @@ using korva::db::ClusterError;
 using korva::db::ConnectionSettings;
 using korva::db::DbError;
 using korva::db::PrivateCluster;
+using korva::db::StandbyCluster;
 
 namespace {
 
@@ -122,8 +124,11 @@ PrivateCluster startedCluster()
     if (!location.note.isEmpty())
         err() << "korva: " << location.note << Qt::endl;
     PrivateCluster cluster(location.folder);
+    StandbyCluster standby(cluster);
+    standby.refuseOldPrimary();
     cluster.initialize();
     cluster.start();
+    standby.start(); // the primary waits for it at every commit
     return cluster;
 }
 
@@ -150,15 +155,38 @@ int reset(const CommandArguments&)
 int down(const CommandArguments&)
 {
     privateCluster().stop();
+    StandbyCluster(privateCluster()).stop();
     out() << "stopped" << Qt::endl;
     return 0;
 }
 
 int status(const CommandArguments&)
 {
+    const StandbyCluster standby(privateCluster());
+    if (standby.exists()) {
+        out() << standby.statusText() << Qt::flush;
+        const PrivateCluster& writable = standby.isPromoted() ? standby.cluster() : privateCluster();
+        return writable.status().serving ? 0 : 3;
+    }
     const PrivateCluster::Status status = privateCluster().status();
     out() << status.text << Qt::endl;
     return status.serving ? 0 : 3;
+}
+
+int makeStandby(const CommandArguments&)
+{
+    StandbyCluster standby(privateCluster());
+    standby.create();
+    out() << standby.statusText() << standby.adminSettings().toUrl() << Qt::endl;
+    return 0;
+}
+
+int promote(const CommandArguments&)
+{
+    StandbyCluster standby(privateCluster());
+    standby.promote();
+    out() << "promoted: " << standby.cluster().status().text << Qt::endl;
+    return 0;
 }
 
 const QList<DbCommand>& dbCommands()
@@ -171,18 +199,33 @@ const QList<DbCommand>& dbCommands()
         {QStringLiteral("down"), QStringLiteral("down"), QStringLiteral("stop the private cluster"), QString(), {}, 0,
          down},
         {QStringLiteral("status"), QStringLiteral("status"),
-         QStringLiteral("tell whether the private cluster exists, is korva's and runs"),
-         QStringLiteral("Exit status 0 only when it runs with korva's configuration."), {}, 0, status},
+         QStringLiteral("tell whether the private cluster exists, is korva's and runs;\n"
+                        "with a standby: both servers and the replication's lag"),
+         QStringLiteral("Exit status 0 only when the server that takes writes runs with korva's configuration."), {},
+         0, status},
+        {QStringLiteral("standby"), QStringLiteral("standby"),
+         QStringLiteral("make a synchronous streaming standby of the running private cluster\n"
+                        "in its standby/ folder, start it and print the URL naming both servers"),
+         QStringLiteral("From then on the primary acknowledges a commit only once the standby has it: the\n"
+                        "standby must run whenever the primary does (korva db up starts both)."),
+         {}, 0, makeStandby},
+        {QStringLiteral("promote"), QStringLiteral("promote"),
+         QStringLiteral("promote the standby to primary (after the primary is lost)"),
+         QStringLiteral("The old primary is not started again beside it."), {}, 0, promote},
         {QStringLiteral("dir"), QStringLiteral("dir"), QStringLiteral("print the folder of the private cluster"),
          QString(), {}, 0,
          [](const CommandArguments&) {
              out() << privateCluster().varDir() << Qt::endl;
              return 0;
          }},
-        {QStringLiteral("url"), QStringLiteral("url"), QStringLiteral("print the connection string of the private cluster"),
+        {QStringLiteral("url"), QStringLiteral("url"),
+         QStringLiteral("print the connection string of the private cluster (naming both\n"
+                        "servers while it has a standby)"),
          QString(), {}, 0,
          [](const CommandArguments&) {
-             out() << privateCluster().adminSettings().toUrl() << Qt::endl;
+             const StandbyCluster standby(privateCluster());
+             out() << (standby.exists() ? standby.adminSettings() : privateCluster().adminSettings()).toUrl()
+                   << Qt::endl;
              return 0;
          }},
         {QStringLiteral("migrate"), QStringLiteral("migrate [--url URL]"),

@@ -9,17 +9,19 @@
 namespace korva::control {
 namespace {
 
-// Where the main connection is: the credentials are tried against the same server and database.
+// Where the main connection is: the credentials are tried against the same server and database
+// (with several servers, the same list and the same kind of server).
 struct LoginTarget {
     QString database;
     QString host;
-    int port = 5432;
+    int port = -1;
+    QString serverOptions;
 };
 
 LoginTarget loginTargetOf(const QString& databaseName)
 {
     const QSqlDatabase main = db::database(databaseName);
-    return {main.databaseName(), main.hostName(), main.port() > 0 ? main.port() : 5432};
+    return {main.databaseName(), main.hostName(), main.port(), main.connectOptions()};
 }
 
 // libpq looks for a password in PGPASSWORD and in a password file only when none is given; the
@@ -39,7 +41,9 @@ bool serverAdmits(const LoginTarget& target, const QString& role, const QString&
         login.setPort(target.port);
         login.setUserName(role);
         login.setPassword(password);
-        login.setConnectOptions(QString::fromLatin1(kLoginOptions));
+        // The later of two same options wins: ours come last.
+        const QString options = target.serverOptions.isEmpty() ? QString() : target.serverOptions + u';';
+        login.setConnectOptions(options + QString::fromLatin1(kLoginOptions));
         admitted = login.open();
         login.close();
     }

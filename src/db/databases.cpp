@@ -43,13 +43,9 @@ QList<SessionSetUp> setUpsOf(const QSqlDatabase& connection)
     return setUps;
 }
 
-QString openFailure(const QSqlDatabase& connection)
+// One server's reason in plain words.
+QString serverFailure(QString reason)
 {
-    const QSqlError error = connection.lastError();
-    QString reason = error.databaseText().trimmed();
-    if (reason.isEmpty())
-        reason = error.driverText().trimmed();
-    reason = reason.section(u'\n', 0, 0).trimmed();
     // libpq's wording names the socket or address before the server's own reason.
     static const QRegularExpression where(QStringLiteral(R"(^connection to server .*? failed:\s*(FATAL:\s*)?)"));
     reason.remove(where);
@@ -62,6 +58,23 @@ QString openFailure(const QSqlDatabase& connection)
     if (!reason.isEmpty() && !reason.endsWith(u'.'))
         reason += u'.';
     return reason;
+}
+
+// With several servers libpq tells each one's failure on a line of its own.
+QString openFailure(const QSqlDatabase& connection)
+{
+    const QSqlError error = connection.lastError();
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    const QStringList lines = text.split(u'\n');
+    QStringList reasons;
+    for (const QString& line : lines)
+        if (line.trimmed().startsWith(QLatin1String("connection to server")))
+            reasons << serverFailure(line.trimmed());
+    if (reasons.isEmpty())
+        reasons << serverFailure(lines.value(0).trimmed());
+    return reasons.join(u' ');
 }
 
 } // namespace

@@ -135,7 +135,8 @@ QString hbaText()
         .arg(QString::fromLatin1(PrivateCluster::kAdminRole));
 }
 
-// Every line of the map makes an operating-system account (named, not a pattern) korva_admin.
+// Every line of the map makes an operating-system account (named, not a pattern) korva_admin, or,
+// in the replication map a standby adds, the replication role.
 bool identIsOurs(const QString& text)
 {
     for (const QString& line : text.split(u'\n')) {
@@ -143,11 +144,21 @@ bool identIsOurs(const QString& text)
         if (content.isEmpty())
             continue;
         const QStringList fields = content.split(u' ');
-        if (fields.size() != 3 || fields[0] != u"korva_admins" || fields[1].startsWith(u'/')
-            || fields[2] != QString::fromLatin1(PrivateCluster::kAdminRole))
+        const bool admin = fields.value(0) == u"korva_admins" && fields.value(2) == QString::fromLatin1(PrivateCluster::kAdminRole);
+        const bool replication = fields.value(0) == QString::fromLatin1(PrivateCluster::kReplicationMap)
+                                 && fields.value(2) == QString::fromLatin1(PrivateCluster::kReplicationRole);
+        if (fields.size() != 3 || fields[1].startsWith(u'/') || !(admin || replication))
             return false;
     }
     return true;
+}
+
+// A standby streams over the socket as the replication role, by peer authentication: only the
+// server's own account, mapped to the role, gets in; no password exists for it.
+QString replicationHbaLine()
+{
+    return QStringLiteral("local   replication  %1   peer map=%2\n")
+        .arg(QString::fromLatin1(PrivateCluster::kReplicationRole), QString::fromLatin1(PrivateCluster::kReplicationMap));
 }
 
 bool processIsAlive(qint64 pid) { return pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM); }
@@ -348,6 +359,19 @@ void PrivateCluster::writeConfiguration(const QString& data) const
     writeText(data + QStringLiteral("/pg_ident.conf"), map, QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
+void PrivateCluster::admitReplication() const
+{
+    const QString hba = dataDir() + QStringLiteral("/pg_hba.conf");
+    if (readText(hba) == hbaText())
+        writeText(hba, replicationHbaLine(), QIODevice::Append);
+    const QString ident = dataDir() + QStringLiteral("/pg_ident.conf");
+    const QString account = runningAsRoot() ? QString::fromLatin1(kServerAccount) : currentAccount();
+    const QString mapLine = QStringLiteral("%1  %2  %3\n").arg(QString::fromLatin1(kReplicationMap), account,
+                                                               QString::fromLatin1(kReplicationRole));
+    if (!readText(ident).contains(mapLine))
+        writeText(ident, mapLine, QIODevice::Append);
+}
+
 // The value the server would use, as the server itself reads its configuration files.
 QString PrivateCluster::serverSetting(const QString& name) const
 {
@@ -376,7 +400,8 @@ QString PrivateCluster::configurationProblem() const
     } catch (const ClusterError& error) {
         return QString::fromLocal8Bit(error.what());
     }
-    if (readText(dataDir() + QStringLiteral("/pg_hba.conf")) != hbaText())
+    const QString hba = readText(dataDir() + QStringLiteral("/pg_hba.conf"));
+    if (hba != hbaText() && hba != hbaText() + replicationHbaLine())
         return QStringLiteral("pg_hba.conf admits other logins than korva's");
     if (!identIsOurs(readText(dataDir() + QStringLiteral("/pg_ident.conf"))))
         return QStringLiteral("pg_ident.conf maps other accounts than korva's");

@@ -26,6 +26,9 @@ class PrivateCluster {
 public:
     static constexpr auto kAdminRole = "korva_admin";
     static constexpr auto kDatabase = "korva";
+    // A standby's walreceiver logs in as this role (replication only, no password, peer map below).
+    static constexpr auto kReplicationRole = "korva_replicator";
+    static constexpr auto kReplicationMap = "korva_replication";
 
     explicit PrivateCluster(const QString& varDir);
 
@@ -64,6 +67,8 @@ public:
     ConnectionSettings adminSettings(const QString& database = QString::fromLatin1(kDatabase)) const;
 
 private:
+    friend class StandbyCluster;
+
     struct Run {
         bool succeeded = false;
         QString output;
@@ -79,6 +84,8 @@ private:
     void refuseForeignDataFolder() const;
     void removeAbandonedSetups() const;
     void writeConfiguration(const QString& data) const;
+    // Lets the server's own account stream from this cluster as the replication role.
+    void admitReplication() const;
     QString logTail(int lines = 15) const;
 
     QString m_var;
