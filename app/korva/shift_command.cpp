@@ -384,6 +384,7 @@ int runWorker(const QCommandLineParser& options)
     station.rate = options.value(QStringLiteral("rate")).toDouble();
     station.allOperations = options.isSet(QStringLiteral("all-operations"));
     station.pallet = options.value(QStringLiteral("pallet")).toLongLong();
+    station.printerPort = options.value(QStringLiteral("printer"));
     return runShiftStation(station);
 }
 
@@ -413,7 +414,9 @@ int runShift(QCoreApplication&, const QStringList& args)
     QCommandLineOption traceConfirms(QStringLiteral("trace-confirms"), QString());
     QCommandLineOption allOperations(QStringLiteral("all-operations"), QString());
     QCommandLineOption pallet(QStringLiteral("pallet"), QString(), QStringLiteral("id"));
-    for (QCommandLineOption* hidden : {&worker, &firstBox, &boxes, &lanes, &traceConfirms, &allOperations, &pallet}) {
+    QCommandLineOption printer(QStringLiteral("printer"), QString(), QStringLiteral("port"));
+    for (QCommandLineOption* hidden :
+         {&worker, &firstBox, &boxes, &lanes, &traceConfirms, &allOperations, &pallet, &printer}) {
         hidden->setFlags(QCommandLineOption::HiddenFromHelp);
         options.addOption(*hidden);
     }

@@ -136,7 +136,7 @@ public:
 
     bool open()
     {
-        if (!m_printer.listen(QHostAddress::LocalHost, 0))
+        if (m_options.printerPort.isEmpty() && !m_printer.listen(QHostAddress::LocalHost, 0))
             return false;
         m_list.open();
         m_operations.attach(m_core);
@@ -147,9 +147,12 @@ public:
         if (!m_list.setCurrentOrder(kBoxOrder))
             return false;
         m_core.FormCreate();
+        // The printer is set before the station opens: what its workstation left unprinted goes there.
+        m_core.state().portaImpressora = m_options.printerPort.isEmpty()
+                                             ? QStringLiteral("tcp://127.0.0.1:%1").arg(m_printer.port())
+                                             : m_options.printerPort;
         m_core.FormShow();
-        m_core.state().portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(m_printer.port());
-        m_operator.take();
+        m_told << m_operator.take();
         return true;
     }
 
@@ -176,7 +179,7 @@ public:
             }
         }
         // The labels of the last weighings may still be on their way to the printer.
-        const QDeadlineTimer drain(10000);
+        const QDeadlineTimer drain(m_options.printerPort.isEmpty() ? 10000 : 0);
         while (m_jobs < m_counts.labels && !drain.hasExpired())
             runEventsFor(20);
         print(summary("result", m_options.station, m_counts, m_jobs));

@@ -23,6 +23,9 @@ struct ShiftStationOptions {
     // reversals of its own box weighings, raw-material returns, and its pallet read once.
     bool allOperations = false;
     qint64 pallet = 0;        // the station's pallet; 0: none
+    // A printer port outside the station (a printer that outlives it); empty: the station's own
+    // raw printer, storing its jobs in jobsFolder.
+    QString printerPort;
 };
 
 int runShiftStation(const ShiftStationOptions& options);

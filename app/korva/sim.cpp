@@ -43,7 +43,9 @@ const char* kUsage =
     "Scale commands (script or stdin): load KG [FRAMES], remove, settle FRAMES, noise KG,\n"
     "garbage [FRAMES], pause, resume, wait MS, quit. Reader: each line is a barcode.\n"
     "Printer: each job is stored as job-NNNN.prn; with --png a ZPL job is also drawn as job-NNNN.png\n"
-    "(a preview in a stand-in font, not a certified rendering); other jobs are not drawn.\n";
+    "(a preview in a stand-in font, not a certified rendering); other jobs are not drawn.\n"
+    "It answers ~HS with its state; commands (stdin): paper out, ribbon out, head open, pause,\n"
+    "buffer full, ready. Jobs taken while it is not ready are stored once it is ready again.\n";
 
 // The options each simulator takes.
 const QHash<QString, QStringList>& deviceOptions()
@@ -264,12 +266,24 @@ int runPrinter(QCoreApplication& app, const QCommandLineParser& options)
             drawJob(path, dpi, memory);
         out().flush();
     });
+    QObject::connect(&sink, &PrinterSink::jobHeld, [](int held) {
+        out() << "job held until the printer is ready (" << held << " waiting)\n";
+        out().flush();
+    });
     if (!sink.listen(QHostAddress::LocalHost, quint16(options.value(QStringLiteral("port")).toUInt()))) {
         err() << "korva sim: cannot listen: " << sink.errorString() << "\n";
         return 1;
     }
     out() << "printer listening on tcp port " << sink.port() << ", jobs in " << sink.folder() << "\n";
     out().flush();
+    SimLineFeeder feeder([&sink](const QString& line) {
+        const QString problem = sink.apply(line);
+        if (!problem.isEmpty())
+            err() << "korva sim: " << problem << "\n", err().flush();
+        else
+            out() << "printer state: " << line.simplified().toLower() << "\n", out().flush();
+    });
+    feeder.start();
     return app.exec();
 }
 

@@ -31,7 +31,7 @@ void PrinterSink::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         m_jobs.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { m_jobs[socket] += socket->readAll(); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { store(socket); });
     }
 }
@@ -48,12 +48,69 @@ int PrinterSink::nextJobNumber() const
     return highest + 1;
 }
 
+// A status request is answered at once and is no part of the job.
+void PrinterSink::receive(QTcpSocket* socket)
+{
+    QByteArray& job = m_jobs[socket];
+    job += socket->readAll();
+    qsizetype at;
+    while ((at = job.indexOf(kHostStatusRequest)) >= 0) {
+        job.remove(at, qsizetype(sizeof kHostStatusRequest) - 1);
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(zplHostStatusReply(m_status));
+    }
+}
+
 void PrinterSink::store(QTcpSocket* socket)
 {
-    QByteArray job = m_jobs.take(socket) + socket->readAll();
+    receive(socket);
+    const QByteArray job = m_jobs.take(socket);
     socket->deleteLater();
     if (job.isEmpty())
         return;
+    if (!m_status.ready()) {
+        m_held << job;
+        Q_EMIT jobHeld(int(m_held.size()));
+        return;
+    }
+    writeJob(job);
+}
+
+void PrinterSink::setStatus(const ZplHostStatus& status)
+{
+    m_status = status;
+    if (!m_status.ready())
+        return;
+    for (const QByteArray& job : std::exchange(m_held, {}))
+        writeJob(job);
+}
+
+QString PrinterSink::apply(const QString& command)
+{
+    const QString word = command.simplified().toLower();
+    ZplHostStatus next = m_status;
+    if (word == u"ready")
+        next = ZplHostStatus{};
+    else if (word == u"paper out")
+        next.paperOut = true;
+    else if (word == u"ribbon out")
+        next.ribbonOut = true;
+    else if (word == u"head open")
+        next.headOpen = true;
+    else if (word == u"pause")
+        next.paused = true;
+    else if (word == u"buffer full")
+        next.bufferFull = true;
+    else
+        return QStringLiteral("unknown printer command \"%1\" (paper out, ribbon out, head open, pause, buffer full, "
+                              "ready)")
+            .arg(command.simplified());
+    setStatus(next);
+    return QString();
+}
+
+void PrinterSink::writeJob(const QByteArray& job)
+{
     const QString path =
         QDir(m_folder).filePath(QStringLiteral("job-%1.prn").arg(nextJobNumber(), 4, 10, QChar(u'0')));
     QFile file(path);

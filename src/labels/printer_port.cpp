@@ -2,6 +2,7 @@
 
 #include "devices/port_map.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +22,9 @@ namespace korva::labels {
 namespace {
 
 constexpr int kConnectMs = 3000;
-constexpr int kProbeMs = 1500;
+// A printer that is missing must cost the operator well under a second: the connection and the
+// status reply together stay below it.
+constexpr int kProbeMs = 400;
 constexpr int kWriteMs = 15000;
 constexpr int kQueueMs = 30000;
 
@@ -55,6 +59,59 @@ PrinterPort networkPort(const QString& name, const QString& address)
 }
 
 bool isNetworkAddress(const QString& text) { return text.trimmed().startsWith(QStringLiteral("tcp://"), Qt::CaseInsensitive); }
+
+bool isTerminal(const QString& path)
+{
+    if (!isCharacterDevice(path))
+        return false;
+    const int fd = openDevice(path, O_RDWR);
+    const bool terminal = fd >= 0 && ::isatty(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return terminal;
+}
+
+std::optional<devices::ZplHostStatus> askNetworkPrinter(const PrinterPort& port, int replyMs)
+{
+    QTcpSocket socket;
+    socket.connectToHost(port.target, port.tcpPort);
+    if (!socket.waitForConnected(kProbeMs))
+        return std::nullopt;
+    const QDeadlineTimer deadline(replyMs);
+    socket.write(devices::kHostStatusRequest);
+    QByteArray reply;
+    std::optional<devices::ZplHostStatus> status;
+    while (!status && !deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
+        reply += socket.readAll();
+        status = devices::parseZplHostStatus(reply);
+    }
+    socket.abort();
+    return status;
+}
+
+std::optional<devices::ZplHostStatus> askSerialPrinter(const PrinterPort& port, int replyMs)
+{
+    const int fd = ::open(QFile::encodeName(port.target).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const QDeadlineTimer deadline(replyMs);
+    std::optional<devices::ZplHostStatus> status;
+    const qsizetype requestSize = qsizetype(sizeof devices::kHostStatusRequest) - 1;
+    if (::write(fd, devices::kHostStatusRequest, size_t(requestSize)) == requestSize) {
+        QByteArray reply;
+        pollfd ready{fd, POLLIN, 0};
+        while (!status && !deadline.hasExpired() && ::poll(&ready, 1, int(deadline.remainingTime())) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            reply.append(buffer, n);
+            status = devices::parseZplHostStatus(reply);
+        }
+    }
+    ::close(fd);
+    return status;
+}
 
 } // namespace
 
@@ -207,6 +264,29 @@ void EnviarTextoImpressora(const QString& texto, const QString& porta, bool /*un
     const bool sent = output.open() && output.write(texto.toUtf8() + "\r\n") && output.close();
     if (!sent)
         throw PrinterError(portConnectionMessage(porta));
+}
+
+void sendJob(const QString& porta, const QByteArray& bytes)
+{
+    PrinterOutput output(resolvePrinterPort(porta));
+    if (!output.open() || !output.write(bytes) || !output.close())
+        throw PrinterError(portConnectionMessage(porta));
+}
+
+bool canAskHostStatus(const QString& porta)
+{
+    const PrinterPort port = resolvePrinterPort(porta);
+    return port.kind == PrinterPort::Network || (port.kind == PrinterPort::File && isTerminal(port.target));
+}
+
+std::optional<devices::ZplHostStatus> askHostStatus(const QString& porta, int replyMs)
+{
+    const PrinterPort port = resolvePrinterPort(porta);
+    if (port.kind == PrinterPort::Network)
+        return askNetworkPrinter(port, replyMs);
+    if (port.kind == PrinterPort::File && isTerminal(port.target))
+        return askSerialPrinter(port, replyMs);
+    return std::nullopt;
 }
 
 void writeLayoutLines(const QString& porta, const QStringList& lines)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/zpl_host_status.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -83,5 +85,15 @@ void writeLayoutLines(const QString& porta, const QStringList& lines);
 // connection (briefly), a device or file must open for writing (nothing is truncated or written),
 // the default queue's program must exist. `why` gets the operator's message when it will not.
 bool printerAnswers(const QString& porta, QString* why = nullptr);
+
+// Ports whose printer can say what is wrong with it: a network printer and a serial device.
+bool canAskHostStatus(const QString& porta);
+// The printer's ZPL host status ("~HS"), asked briefly: nullopt when the port cannot be asked,
+// cannot be reached, or nothing that reads as a status came back within `replyMs`.
+std::optional<devices::ZplHostStatus> askHostStatus(const QString& porta, int replyMs = 300);
+
+// Sends a job's bytes as they are: the port opened from the start, written, closed. Throws
+// PrinterError with portConnectionMessage on any failure.
+void sendJob(const QString& porta, const QByteArray& bytes);
 
 } // namespace korva::labels

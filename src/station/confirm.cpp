@@ -439,9 +439,9 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
             view.setVisible(ctl::lblPesoConfirmado, true);
             view.setVisible(ctl::pnlMensagem, false);
             if (etiquetaDestino)
-                m_labels.ImprimirEtiquetaDestinoAbate(destino);
+                m_labels.ImprimirEtiquetaDestinoAbate(destino, idPesagem);
             if (etiquetaLinha)
-                m_labels.ImprimirEtiquetaLinhaProducao();
+                m_labels.ImprimirEtiquetaLinhaProducao(idPesagem);
             m_core.screen().iniciarTimer1();
         }
         transacao.commit();

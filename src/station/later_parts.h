@@ -18,6 +18,7 @@ public:
     virtual void estornaEtiqueta() {}                        // Alt+F10: reverse a label's weighing
     virtual void LerCodigoBarraAcumulado(const QString&) {}  // a label read by the reader or typed
     virtual void validaProduto() {}                          // product accepted: tares, limits, mode
+    virtual void etiquetasPendentes() {}                     // opened: labels the workstation left unprinted
 };
 
 } // namespace korva::station

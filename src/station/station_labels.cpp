@@ -2,6 +2,8 @@
 
 #include "db/databases.h"
 #include "db/query.h"
+#include "db/log.h"
+#include "labels/label_outbox.h"
 #include "labels/layout_query.h"
 #include "labels/printer_port.h"
 #include "services/mensagens.h"
@@ -46,7 +48,7 @@ QString layoutInativo(const QString& nome)
 
 } // namespace
 
-StationLabels::StationLabels(StationCore& core) : m_core(core) {}
+StationLabels::StationLabels(StationCore& core) : m_core(core), m_daEstacao(core) {}
 
 QString StationLabels::porta() const
 {
@@ -57,16 +59,69 @@ QString StationLabels::porta() const
 bool StationLabels::impressoraResponde()
 {
     QString motivo;
-    if (labels::printerAnswers(porta(), &motivo))
-        return true;
+    if (!labels::printerAnswers(porta(), &motivo)) {
+        recusaImpressora(QStringLiteral(") não responde: ") + motivo);
+        return false;
+    }
+    if (!estadoPermite())
+        return false;
+    m_daEstacao.antesDaPesagem(porta());
+    return true;
+}
+
+void StationLabels::recusaImpressora(const QString& motivo)
+{
     m_core.TocarSom(1);
-    services::ExibirMensagem(QStringLiteral("A impressora de etiquetas (") + porta()
-                                 + QStringLiteral(") não responde: ") + motivo
+    services::ExibirMensagem(QStringLiteral("A impressora de etiquetas (") + porta() + motivo
                                  + QStringLiteral(". A pesagem não foi gravada. Verifique a impressora e confirme "
                                                   "novamente."),
                              20);
     m_core.state().v_erro = true;
+}
+
+// A network or serial printer is asked for its host status. One that never answered is taken for
+// a printer without status (a raw sink) and keeps the connection check only; one that answered
+// before and is silent now is refused, as a printer in a fault may not answer at all.
+bool StationLabels::estadoPermite()
+{
+    const QString p = porta();
+    if (m_portasSemEstado.contains(p) || !labels::canAskHostStatus(p))
+        return true;
+    const std::optional<devices::ZplHostStatus> estado = labels::askHostStatus(p);
+    if (!estado) {
+        if (m_portasComEstado.contains(p)) {
+            recusaImpressora(QStringLiteral(") não informou seu estado (sem etiquetas, sem ribbon ou com a cabeça "
+                                            "aberta?)"));
+            return false;
+        }
+        qCInfo(db::lcDb) << "label printer" << p << "gives no status: only its connection is checked";
+        m_portasSemEstado.insert(p);
+        return true;
+    }
+    m_portasComEstado.insert(p);
+    if (estado->ready())
+        return true;
+    recusaImpressora(QStringLiteral(") ") + devices::zplFaultText(*estado));
     return false;
+}
+
+void StationLabels::aoAbrir() { m_daEstacao.aoAbrir(porta()); }
+
+// The job's bytes are the lines as the port receives them, each ended by CR LF.
+void StationLabels::registra(const QStringList& linhas, double idPesagem)
+{
+    QByteArray bytes;
+    for (const QString& linha : linhas)
+        bytes += linha.toUtf8() + "\r\n";
+    if (bytes.isEmpty())
+        return;
+    labels::outbox::NewJob job;
+    job.codigoEmpresa = m_core.list().codigoEmpresa();
+    job.nomeTerminal = m_core.list().nomeTerminal();
+    job.porta = porta();
+    job.bytes = bytes;
+    job.idPesagem = idPesagem;
+    m_pendentes.append({labels::outbox::record(job), bytes});
 }
 
 void StationLabels::marcaErro()
@@ -86,7 +141,7 @@ bool StationLabels::layoutAusente(const QString& texto)
     return false;
 }
 
-bool StationLabels::ImprimirEtiquetaDestinoAbate(const Row& destino)
+bool StationLabels::ImprimirEtiquetaDestinoAbate(const Row& destino, double idPesagem)
 {
     const double layout = destino.value(QStringLiteral("LAYOUT")).toDouble();
     if (layout == 0)
@@ -102,11 +157,11 @@ bool StationLabels::ImprimirEtiquetaDestinoAbate(const Row& destino)
         {QStringLiteral("DATA_PRODUCAO"), m_core.list().data()},
         {QStringLiteral("DATA_ABATE"), m_core.list().order("DATA_ABATE").toDate()},
         {QStringLiteral("DIA"), abate.value(QStringLiteral("DIA")).toString()}};
-    m_pendentes.append(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros));
+    registra(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros), idPesagem);
     return true;
 }
 
-bool StationLabels::ImprimirEtiquetaLinhaProducao()
+bool StationLabels::ImprimirEtiquetaLinhaProducao(double idPesagem)
 {
     const ListContext& list = m_core.list();
     const double layout = list.lineValue("ID_LAYOUT_ETQ_ENTRADA_DESOSSA").toDouble();
@@ -115,7 +170,7 @@ bool StationLabels::ImprimirEtiquetaLinhaProducao()
     if (list.lineValue("ATIVO").toInt() == 0)
         return layoutAusente(layoutInativo(list.lineValue("DESCRICAO_LAYOUT").toString()));
     const labels::LayoutParameters parametros{{QStringLiteral("ID_ORDEM_PRODUCAO"), list.idOrdemProducao()}};
-    m_pendentes.append(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros));
+    registra(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros), idPesagem);
     return true;
 }
 
@@ -133,16 +188,20 @@ void StationLabels::B_CarregarGRFClick()
 
 bool StationLabels::enviarPendentes()
 {
-    const QList<QStringList> etiquetas = std::exchange(m_pendentes, {});
+    const QList<Trabalho> etiquetas = std::exchange(m_pendentes, {});
     try {
-        for (const QStringList& linhas : etiquetas)
-            labels::writeLayoutLines(porta(), linhas);
+        for (const Trabalho& etiqueta : etiquetas) {
+            labels::sendJob(porta(), etiqueta.bytes);
+            m_daEstacao.impressa(etiqueta.id, porta());
+        }
         return true;
     } catch (const std::exception& erro) {
+        m_daEstacao.naoImpressa();
         m_core.TocarSom(1);
         services::ExibirMensagem(QStringLiteral("A pesagem foi gravada, mas a etiqueta não foi impressa: ")
                                      + QString::fromUtf8(erro.what())
-                                     + QStringLiteral("\rVerifique a impressora e imprima a segunda via da etiqueta."),
+                                     + QStringLiteral("\rVerifique a impressora: a etiqueta fica pendente e é impressa antes da "
+                                                    "próxima pesagem."),
                                  20);
         return false;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "station/list_context.h"
+#include "station/pending_labels.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,22 +14,28 @@ class StationCore;
 
 // The station's labels of a confirmed weighing: the slaughter destination's layout and the
 // production line's layout. Their text is computed inside the confirm's transaction (the
-// layout's statement sees the rows just written); the bytes reach the printer only through
-// enviarPendentes(), which the confirm calls once the transaction committed.
+// layout's statement sees the rows just written) and written there to the label outbox; the bytes
+// reach the printer only through enviarPendentes(), which the confirm calls once the transaction
+// committed, and the job is marked printed once the printer took it.
 class StationLabels {
 public:
     explicit StationLabels(StationCore& core);
 
     // The printer port of the station's labels ("PRN" unless the operator chose another).
     QString porta() const;
-    // False (and the operator told) when the label printer does not answer; checked before the
-    // transaction so that nothing is written for a label that could not be printed.
+    // False (and the operator told) when the label printer does not answer, or says it cannot
+    // print (out of labels or ribbon, head open, paused, buffer full); checked before the
+    // transaction so that nothing is written for a label that could not be printed. A printer that
+    // answers sends first what the workstation left unprinted, when there is any.
     bool impressoraResponde();
 
+    // The station opened: the labels its workstation left unprinted are offered to the operator.
+    void aoAbrir();
+
     // False when the label could not be prepared (no layout, inactive layout): error flags set.
-    // Server errors throw.
-    bool ImprimirEtiquetaDestinoAbate(const Row& destino);
-    bool ImprimirEtiquetaLinhaProducao();
+    // Server errors throw. `idPesagem`: the weighing the label is of (the last piece's).
+    bool ImprimirEtiquetaDestinoAbate(const Row& destino, double idPesagem = 0);
+    bool ImprimirEtiquetaLinhaProducao(double idPesagem = 0);
 
     // "&Carregar GRF": the layouts whose graphics packages the printer needs go to IN-list key 99:
     // the order's destination layout, the layouts of the materials already weighed under the
@@ -41,11 +49,23 @@ public:
     bool temPendentes() const { return !m_pendentes.isEmpty(); }
 
 private:
+    struct Trabalho {
+        double id = 0; // in the label outbox
+        QByteArray bytes;
+    };
+
     bool layoutAusente(const QString& texto);
     void marcaErro();
+    void recusaImpressora(const QString& motivo);
+    bool estadoPermite();
+    void registra(const QStringList& linhas, double idPesagem);
 
     StationCore& m_core;
-    QList<QStringList> m_pendentes;
+    PendingLabels m_daEstacao;
+    QList<Trabalho> m_pendentes;
+    // Ports that answered a status request once, and ports whose printer gives no status.
+    QSet<QString> m_portasComEstado;
+    QSet<QString> m_portasSemEstado;
 };
 
 } // namespace korva::station

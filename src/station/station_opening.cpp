@@ -292,6 +292,7 @@ void StationCore::FormShow()
     carregaGraficosEtiquetas();
 
     cbGancheiraClick();
+    m_later.etiquetasPendentes();
 }
 
 // The layouts the station's labels may print with (IN-list key 33): the destination's, those of the

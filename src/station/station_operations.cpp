@@ -2,6 +2,7 @@
 
 #include "station/confirm.h"
 #include "db/databases.h"
+#include "db/log.h"
 #include "db/transaction.h"
 #include "station/destination_checks.h"
 #include "station/label_reading.h"
@@ -119,6 +120,17 @@ void StationOperations::etiquetasAposLeitura()
         m_etiquetas->enviarPendentes();
     else
         m_etiquetas->descartarPendentes();
+}
+
+// A station that cannot reach the outbox while it opens still opens: the labels left are offered
+// again before its first weighing.
+void StationOperations::etiquetasPendentes()
+{
+    try {
+        m_etiquetas->aoAbrir();
+    } catch (const std::exception& erro) {
+        qCWarning(db::lcDb) << "labels left unprinted not offered at opening:" << erro.what();
+    }
 }
 
 void StationOperations::validaProduto()

@@ -38,6 +38,7 @@ public:
     void estornaUltimaPesagem() override;
     void estornaEtiqueta() override;
     void validaProduto() override;
+    void etiquetasPendentes() override;
     // The label field's exit (a typed label).
     void Edit6Exit();
 

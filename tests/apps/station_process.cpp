@@ -1,5 +1,6 @@
 #include "station_process.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,15 @@ StationProcess::StationProcess(const Options& options)
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_logPath = options.jobsFolder + QStringLiteral(".log");
     m_process.setStandardErrorFile(m_logPath);
-    m_process.start(QStringLiteral(KORVA_CLI_PATH),
-                    {QStringLiteral("shift"), QStringLiteral("--station-worker"), QStringLiteral("0"),
-                     QStringLiteral("--minutes"), QString::number(options.minutes), QStringLiteral("--seed"),
-                     QString::number(options.seed), QStringLiteral("--jobs"), options.jobsFolder,
-                     QStringLiteral("--first-box"), QString::number(options.firstBox), QStringLiteral("--boxes"),
-                     QString::number(options.boxes), QStringLiteral("--lanes"), QStringLiteral("1"),
-                     QStringLiteral("--trace-confirms")});
+    QStringList arguments{QStringLiteral("shift"), QStringLiteral("--station-worker"), QStringLiteral("0"),
+                          QStringLiteral("--minutes"), QString::number(options.minutes), QStringLiteral("--seed"),
+                          QString::number(options.seed), QStringLiteral("--jobs"), options.jobsFolder,
+                          QStringLiteral("--first-box"), QString::number(options.firstBox), QStringLiteral("--boxes"),
+                          QString::number(options.boxes), QStringLiteral("--lanes"), QStringLiteral("1"),
+                          QStringLiteral("--trace-confirms")};
+    if (!options.printerPort.isEmpty())
+        arguments << QStringLiteral("--printer") << options.printerPort;
+    m_process.start(QStringLiteral(KORVA_CLI_PATH), arguments);
     m_process.write(options.url.toUtf8() + '\n');
     m_process.closeWriteChannel();
     m_clock.start();
@@ -41,6 +44,7 @@ void StationProcess::take(const QString& line)
         if (line.endsWith(u"recorded=1")) {
             ++m_recorded;
             m_recordedNs += m_clock.nsecsElapsed() - m_beganNs;
+            m_recordedAtMs << QDateTime::currentMSecsSinceEpoch();
         }
     }
 }

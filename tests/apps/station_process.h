@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,9 +18,10 @@ public:
         QString url;          // the database, handed over its standard input
         qint64 firstBox = 0;  // the station reads boxes firstBox .. firstBox + boxes - 1 in order
         int boxes = 0;
-        QString jobsFolder;   // its label printer's jobs
+        QString jobsFolder;   // its label printer's jobs (and its log beside them)
         quint32 seed = 1;
         double minutes = 5;
+        QString printerPort;  // a printer outside the station; empty: its own, storing in jobsFolder
     };
 
     explicit StationProcess(const Options& options);
@@ -39,6 +41,8 @@ public:
     QStringList lines() const { return m_lines; }
     QStringList told() const;
     int recordedConfirms() const { return m_recorded; }
+    // When each recorded confirm's end was read (milliseconds since the epoch, to the drain).
+    QList<qint64> recordedAtMs() const { return m_recordedAtMs; }
     bool inConfirm() const { return m_inConfirm; }
     // The mean time from "confirm begins" to "confirm ends" of the recorded confirms, as this side
     // sees them; 0 before the first.
@@ -57,6 +61,7 @@ private:
     bool m_inConfirm = false;
     int m_recorded = 0;
     qint64 m_recordedNs = 0;
+    QList<qint64> m_recordedAtMs;
 };
 
 } // namespace korva::test

@@ -1,3 +1,4 @@
+#include "db/db_error.h"
 #include "db/query.h"
 #include "devices/printer_sink.h"
 #include "entry_list/production_entry_list.h"
@@ -10,7 +11,9 @@
 #include "test_registry.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace korva;
@@ -76,6 +79,56 @@ int weighingsOfOrder3()
 
 int jobsIn(const QTemporaryDir& folder) { return int(QDir(folder.path()).entryList(QDir::Files).size()); }
 
+int outboxRows(const char* condition)
+{
+    return test::adminQuery(QStringLiteral("SELECT count(*) FROM korva_pec.etiqueta_pendente WHERE ")
+                            + QString::fromLatin1(condition))
+        .scalar()
+        .toInt();
+}
+
+// A ZPL printer on its own thread, so that it answers the station's status request while the
+// station waits for it, as a printer on the network does.
+class PrinterThread : public QThread {
+public:
+    PrinterThread(QString folder, quint16 port) : m_folder(std::move(folder)), m_port(port) {}
+    ~PrinterThread() override
+    {
+        quit();
+        wait();
+    }
+
+    bool startListening()
+    {
+        start();
+        m_started.acquire();
+        return m_listening;
+    }
+    // "paper out", "head open", ..., "ready".
+    void command(const QString& state)
+    {
+        QMetaObject::invokeMethod(m_sink, [this, state] { m_sink->apply(state); }, Qt::BlockingQueuedConnection);
+    }
+
+protected:
+    void run() override
+    {
+        devices::PrinterSink sink(m_folder);
+        m_listening = sink.listen(QHostAddress::LocalHost, m_port);
+        m_sink = &sink;
+        m_started.release();
+        exec();
+        m_sink = nullptr;
+    }
+
+private:
+    QString m_folder;
+    quint16 m_port;
+    QSemaphore m_started;
+    bool m_listening = false;
+    devices::PrinterSink* m_sink = nullptr;
+};
+
 // A port nothing listens on, found free a moment ago.
 quint16 freePort()
 {
@@ -107,6 +160,7 @@ private Q_SLOTS:
         exec(QStringLiteral("DELETE FROM korva_pec.registro_capote WHERE id_pesagem_desossa IN "
                             "(SELECT id_pesagem_desossa FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3)"));
         exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3"));
+        exec(QStringLiteral("DELETE FROM korva_pec.etiqueta_pendente"));
     }
 
     void the_printer_vanishing_mid_shift_and_coming_back()
@@ -168,19 +222,111 @@ private Q_SLOTS:
         QCOMPARE(weighingsOfOrder3(), 1);
         const QString told = op.texts().join(u'|');
         QVERIFY2(told.contains(QStringLiteral("A pesagem foi gravada, mas a etiqueta não foi impressa"))
-                     && told.contains(QStringLiteral("segunda via")),
+                     && told.contains(QStringLiteral("fica pendente")),
                  qPrintable(told));
         QCOMPARE(jobsIn(jobs), 0);
+        QCOMPARE(outboxRows("impressa_em IS NULL"), 1);
 
-        // Back again: the next weighing records and prints as before.
+        // Back again: the label left prints first, the operator told whose it is; then the next
+        // weighing records and prints.
         station.screen.aoIniciarTimer1 = nullptr;
         printer = std::make_unique<devices::PrinterSink>(jobs.path());
         QVERIFY(printer->listen(QHostAddress::LocalHost, port));
         op.clear();
         station.weigh(10.5);
+        QVERIFY2(op.texts().size() == 1 && op.texts().constFirst().contains(QStringLiteral("impressas agora"))
+                     && op.texts().constFirst().contains(QStringLiteral("10.000 kg")),
+                 qPrintable(op.texts().join(u'|')));
+        QCOMPARE(weighingsOfOrder3(), 2);
+        QTRY_COMPARE(jobsIn(jobs), 2);
+        QCOMPARE(outboxRows("impressa_em IS NOT NULL AND porta_impressa IS NOT NULL"), 2);
+    }
+
+    // A weighing whose label did not print, then the station's session lost: the job stays in the
+    // outbox and prints once the connection is back, before the next weighing.
+    void the_outbox_keeps_the_label_across_a_lost_connection()
+    {
+        QTemporaryDir jobs;
+        const quint16 port = freePort();
+        auto printer = std::make_unique<devices::PrinterSink>(jobs.path());
+        QVERIFY(printer->listen(QHostAddress::LocalHost, port));
+        test::ScriptedOperator op;
+        PrintingStation station;
+        QVERIFY(station.open(port));
+        station.screen.aoIniciarTimer1 = [&printer] { printer.reset(); };
+        station.weigh(10.0);
+        station.screen.aoIniciarTimer1 = nullptr;
+        QCOMPARE(weighingsOfOrder3(), 1);
+        QCOMPARE(outboxRows("impressa_em IS NULL"), 1);
+
+        const int pid = db::Query(QStringLiteral("SELECT pg_backend_pid()")).scalar().toInt();
+        test::adminQuery(QStringLiteral("SELECT pg_terminate_backend(:pid, 5000)")).bind(QStringLiteral("pid"), pid).exec();
+        QCOMPARE(outboxRows("impressa_em IS NULL"), 1); // the job outlives the session that wrote it
+
+        printer = std::make_unique<devices::PrinterSink>(jobs.path());
+        QVERIFY(printer->listen(QHostAddress::LocalHost, port));
+        // The first statement meets the ended session and fails, as the screen shows it; the
+        // operator confirms again on the connection made again.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, station.weigh(10.5));
+        QCOMPARE(weighingsOfOrder3(), 1);
+        op.clear();
+        station.weigh(10.5);
+        const QString told = op.texts().join(u'|');
+        QVERIFY2(told.contains(QStringLiteral("impressas agora")) && told.contains(QStringLiteral("10.000 kg")),
+                 qPrintable(told));
+        QCOMPARE(weighingsOfOrder3(), 2);
+        QTRY_COMPARE(jobsIn(jobs), 2);
+        QCOMPARE(outboxRows("impressa_em IS NULL"), 0);
+        QCOMPARE(outboxRows("true"), 2);
+    }
+
+    // A ZPL printer that says it cannot print: the weighing is refused before its transaction with
+    // the fault named, nothing is written, the load stays armed; once the printer is ready the same
+    // load records and prints.
+    void a_printer_in_a_fault_refuses_the_weighing_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("paper out") << "paper out" << "está sem etiquetas";
+        QTest::newRow("ribbon out") << "ribbon out" << "está sem ribbon";
+        QTest::newRow("head open") << "head open" << "está com a cabeça de impressão aberta";
+        QTest::newRow("paused") << "pause" << "está em pausa";
+        QTest::newRow("buffer full") << "buffer full" << "está com a memória de recepção cheia";
+    }
+    void a_printer_in_a_fault_refuses_the_weighing()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, told);
+        QTemporaryDir jobs;
+        const quint16 port = freePort();
+        PrinterThread printer(jobs.path(), port);
+        QVERIFY(printer.startListening());
+        test::ScriptedOperator op;
+        PrintingStation station;
+        QVERIFY(station.open(port));
+        station.weigh(10.0);
+        QCOMPARE(weighingsOfOrder3(), 1);
+        QTRY_COMPARE(jobsIn(jobs), 1);
+
+        printer.command(state);
+        op.clear();
+        station.weigh(10.5);
+        const QString refusal = op.texts().join(u'|');
+        QVERIFY2(refusal.contains(QStringLiteral("A impressora de etiquetas (tcp://127.0.0.1:%1) ").arg(port) + told)
+                     && refusal.contains(QStringLiteral("A pesagem não foi gravada")),
+                 qPrintable(refusal));
+        QCOMPARE(weighingsOfOrder3(), 1);
+        QCOMPARE(outboxRows("true"), 1);
+        QVERIFY(station.core.state().Nova_Pesagem);
+        QVERIFY(!station.view.visible(ctl::lblPesoConfirmado));
+
+        printer.command(QStringLiteral("ready"));
+        op.clear();
+        station.weigh(10.5);
         QVERIFY2(op.texts().isEmpty(), qPrintable(op.texts().join(u'|')));
         QCOMPARE(weighingsOfOrder3(), 2);
-        QTRY_COMPARE(jobsIn(jobs), 1);
+        QTRY_COMPARE(jobsIn(jobs), 2);
+        QCOMPARE(outboxRows("impressa_em IS NOT NULL"), 2);
     }
 };
 
