@@ -9,6 +9,7 @@
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 
+#include "forms/readable_fonts.h"
 #include "forms/tool_bar.h"
 #include "services/cold_room_style.h"
 #include "services/exception_handler.h"
@@ -19,12 +20,14 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -61,7 +64,11 @@ TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : forms::TF_Consult_Form5(
     setObjectName(QStringLiteral("F_PesagemDesossa"));
     setWindowTitle(tr("Entrada Produção"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1024, 700);
+    // The whole screen, also where no window manager maximises it (the station does the same).
+    if (const QScreen* shown = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(shown->availableGeometry());
+    else
+        resize(1280, 800);
     setWindowState(windowState() | Qt::WindowMaximized);
     QFont large = clientArea()->font();
     large.setPointSize(kFontPoints);
@@ -84,6 +91,7 @@ TF_PesagemDesossa::TF_PesagemDesossa(QWidget* parent) : forms::TF_Consult_Form5(
         report.exec();
     };
     m_parada = std::make_unique<control::TF_ControleParadaProducao>(this);
+    forms::raiseSmallFonts(this);
 }
 
 // The base destructor hides the grid, whose header then reports new geometries: by that time this

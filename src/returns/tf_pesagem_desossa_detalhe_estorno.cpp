@@ -1,4 +1,5 @@
 #include "returns/tf_pesagem_desossa_detalhe_estorno.h"
+#include "forms/readable_fonts.h"
 
 #include "devices/rotinas.h"
 #include "forms/exit_handling.h"
@@ -127,6 +128,7 @@ TF_PesagemDesossaDetalheEstorno::TF_PesagemDesossaDetalheEstorno(WeighingReversa
     d->addRow(tr("Usuário"), Label20);
     d->addRow(tr("Etiqueta"), Label22);
     layout->addWidget(detalhes);
+    forms::raiseSmallFonts(this);
 
     forms::setExitHandler(edtEtiqueta, [this](QWidget*) { edtEtiquetaExit(); });
     services::connectGuarded(chkLeitor, &QRadioButton::clicked, this, [this] { chkLeitorClick(); });

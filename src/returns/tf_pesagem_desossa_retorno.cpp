@@ -4,6 +4,7 @@
 #include "control/tf_verifica_senha.h"
 #include "db/query.h"
 #include "devices/rotinas.h"
+#include "forms/readable_fonts.h"
 #include "forms/tf_pesquisa_global5.h"
 #include "devices/weight_acquisition.h"
 #include "labels/t_gera_etiqueta_testeira.h"
@@ -113,6 +114,7 @@ TF_PesagemDesossaRetorno::TF_PesagemDesossaRetorno(station::ListContext& list,
     grid->addWidget(grdRetornos, 8, 0, 1, 4);
     grid->setRowStretch(8, 1);
     buildKeys();
+    forms::raiseSmallFonts(this);
     resize(sizeHint()); // the whole screen, toolbar included, on first show
 
     connect(&ssClientBalanca, &devices::TcpChannel::textReceived, this,

@@ -4,6 +4,7 @@
 #include "control/tf_mensagens_pesagem_desossa.h"
 #include "control/weighing_message_host.h"
 #include "forms/key_preview.h"
+#include "forms/readable_fonts.h"
 #include "labels/tf_impressao_etiqueta_interna_grf.h"
 #include "labels/tf_pesagem_quarteio_impressora.h"
 #include "forms/tf_pesquisa_global5.h"
@@ -170,6 +171,7 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
 
     connectHandlers();
     retranslateUi();
+    forms::raiseSmallFonts(this);
     m_core->FormCreate();
     OnShow = [this] { FormShow(); };
 }
@@ -498,14 +500,16 @@ void TF_PesagemDesossaDetalhe::buildGridAndTotals(QGridLayout* layout)
     // The day's, the order's and the product's totals in one strip under the grid, each on a line.
     const QString panels[3] = {ctl::pnlTotalDia, ctl::pnlTotalOP, ctl::pnlTotalProduto};
     for (int i = 0; i < 3; ++i) {
+        // Registered over remaining, so that a third of a 1280 screen holds both at 12 points.
         auto* box = named(new QGroupBox(area), panels[i]);
-        auto* grid = new QHBoxLayout(box);
+        auto* grid = new QGridLayout(box);
         grid->setContentsMargins(6, 2, 6, 2);
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Reg")));
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RegValor")));
-        grid->addStretch(1);
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Rest")));
-        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RestValor")));
+        grid->setVerticalSpacing(0);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Reg")), 0, 0);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RegValor")), 0, 1, Qt::AlignRight);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("Rest")), 1, 0);
+        grid->addWidget(label(box, QString(), panels[i] + QStringLiteral("RestValor")), 1, 1, Qt::AlignRight);
+        grid->setColumnStretch(1, 1);
         layout->addWidget(box, 1, i);
         layout->setColumnStretch(i, 1);
     }

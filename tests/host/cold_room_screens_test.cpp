@@ -1,0 +1,176 @@
+#include "entry_list/tf_pesagem_desossa.h"
+#include "host_harness.h"
+#include "returns/tf_pesagem_desossa_detalhe_estorno.h"
+#include "returns/tf_pesagem_desossa_retorno.h"
+#include "scripted_operator.h"
+#include "station/controls.h"
+#include "station/screen/tf_pesagem_desossa_detalhe.h"
+#include "test_registry.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace korva;
+using entry_list::TF_PesagemDesossa;
+using returns::TF_PesagemDesossaDetalheEstorno;
+using returns::TF_PesagemDesossaRetorno;
+using station::TF_PesagemDesossaDetalhe;
+namespace ctl = station::ctl;
+
+namespace {
+
+constexpr double kLeastPoints = 12.0;
+
+QString nameOf(const QWidget* w)
+{
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+bool showsText(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return !button->text().isEmpty();
+    if (const auto* box = qobject_cast<const QGroupBox*>(w))
+        return !box->title().isEmpty();
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QComboBox*>(w)
+           || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w)
+           || qobject_cast<const QHeaderView*>(w);
+}
+
+// Every text of a window an operator reads, under the least size, as "class name: N pt": captions,
+// fields, group titles, grids and their headers, and the items a combo box drops down.
+QStringList underSized(const QWidget* window)
+{
+    QStringList offences;
+    auto check = [&offences](const QWidget* w, const QFont& font, const QString& what) {
+        const double shown = QFontInfo(font).pointSizeF();
+        if (shown < kLeastPoints - 0.01)
+            offences << QStringLiteral("%1%2: %3 pt").arg(nameOf(w), what).arg(shown);
+    };
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !showsText(w))
+            continue;
+        if (qobject_cast<const QHeaderView*>(w) && !w->parentWidget()->isVisibleTo(window))
+            continue;
+        check(w, w->font(), QString());
+        if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && combo->view())
+            check(w, combo->view()->font(), QStringLiteral(" items"));
+    }
+    return offences;
+}
+
+void reachOrderOne(TF_PesagemDesossa& list)
+{
+    const QModelIndex row = list.indexOfOrder(1).siblingAtColumn(TF_PesagemDesossa::ColProduto);
+    test::click(list.cxGrid1->viewport(), list.cxGrid1->visualRect(row).center());
+}
+
+} // namespace
+
+// The operator's screens as the host opens them, read as from a step away: no text under 12 points,
+// the list over the whole screen as the station is.
+class ColdRoomScreensTest : public QObject {
+    Q_OBJECT
+
+    static void withoutDevices(test::HostHarness& host)
+    {
+        host.session().admin("UPDATE korva_pcp.parametro_balanca SET porta_leitor = NULL, tipo_leitor = 'L'");
+        host.session().admin("UPDATE korva_pcp.linha_producao SET forma_entrada_padrao = 'B', "
+                             "utiliza_retorno_materia_prima = 1 WHERE id_linha_producao = 1");
+    }
+
+    // Opens `screen` ("list", "station", or the station's "return" or "reversal" window) and
+    // hands it to `inspect`.
+    static bool open(const QString& screen, const std::function<void(QWidget&)>& inspect)
+    {
+        test::ScriptedOperator op;
+        test::HostHarness host;
+        withoutDevices(host);
+        bool seen = false;
+        const bool ran = host.runModalList([&](TF_PesagemDesossa& list) {
+            reachOrderOne(list);
+            if (screen == QLatin1String("list")) {
+                inspect(list);
+                seen = true;
+                test::pressKey(&list, Qt::Key_Escape);
+                return;
+            }
+            test::whenModal<TF_PesagemDesossaDetalhe>([&](TF_PesagemDesossaDetalhe& station) {
+                QVERIFY(QTest::qWaitFor([&] { return station.opened(); }, 10000));
+                const auto from = [&](auto* window, const QString& button) {
+                    using T = std::remove_pointer_t<decltype(window)>;
+                    test::whenModal<T>([&](T& opened) {
+                        inspect(opened);
+                        seen = true;
+                        opened.close();
+                    });
+                    station.findChild<QAbstractButton*>(button)->click();
+                };
+                if (screen == QLatin1String("station")) {
+                    inspect(station);
+                    seen = true;
+                } else if (screen == QLatin1String("return")) {
+                    from(static_cast<TF_PesagemDesossaRetorno*>(nullptr), ctl::btnRetornarMateriaPrima);
+                } else {
+                    from(static_cast<TF_PesagemDesossaDetalheEstorno*>(nullptr), ctl::btnEstornoEtiqueta);
+                }
+                test::click(station.B_Sair);
+            });
+            test::click(list.b_detalhe);
+            test::pressKey(&list, Qt::Key_Escape);
+        });
+        return ran && seen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("ClientName", "DESOSSA01"); }
+
+    void no_text_is_under_twelve_points_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("entry list") << QStringLiteral("list");
+        QTest::newRow("station") << QStringLiteral("station");
+        QTest::newRow("return screen") << QStringLiteral("return");
+        QTest::newRow("weighing reversal") << QStringLiteral("reversal");
+    }
+
+    void no_text_is_under_twelve_points()
+    {
+        QFETCH(QString, screen);
+        QStringList offences{QStringLiteral("not opened")};
+        QVERIFY(open(screen, [&](QWidget& window) { offences = underSized(&window); }));
+        QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QStringLiteral("; "))));
+    }
+
+    // Where no window manager maximises it, the list takes the screen by itself.
+    void the_list_covers_the_screen()
+    {
+        QRect shown, available;
+        QVERIFY(open(QStringLiteral("list"), [&](QWidget& list) {
+            shown = list.frameGeometry();
+            available = list.screen()->availableGeometry();
+        }));
+        QVERIFY2(shown == available, qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(shown.x()).arg(shown.y())
+                                                           .arg(shown.width()).arg(shown.height())));
+    }
+};
+
+KORVA_TEST(ColdRoomScreensTest)
+#include "cold_room_screens_test.moc"
