@@ -392,6 +392,13 @@ void StatementShapesTest::addLabelReadingStatements()
 // Lots, reference weights, the recording block and the set-based confirms.
 void StatementShapesTest::addConfirmAndRecordingStatements()
 {
+    addRow("label outbox: job recorded", R"(SELECT korva_pec.pkg_etiqueta_pendente__registrar(CAST(:EMPRESA AS numeric), :TERMINAL, :PORTA,
+       :CONTEUDO, CAST(:PESAGEM AS numeric), CAST(:RETORNO AS numeric), :CAIXA, CAST(:SEGUNDA_VIA AS numeric)))");
+    addRow("label outbox: job printed", R"(SELECT korva_pec.pkg_etiqueta_pendente__marcar_impressa(CAST(:ID AS numeric), :PORTA))");
+    addRow("label outbox: job discarded", R"(SELECT korva_pec.pkg_etiqueta_pendente__descartar(CAST(:ID AS numeric)))");
+    addRow("label outbox: the workstation's jobs", R"(SELECT id_etiqueta_pendente, criada_em, conteudo, id_pesagem_desossa, numero, codigo_produto,
+       peso, numero_caixa, segunda_via_por
+  FROM korva_pec.pkg_etiqueta_pendente__pendentes(:TERMINAL))");
     addRow("lot permission", R"(SELECT l.* FROM korva_pcp.parametro_lote l WHERE l.codigo_empresa = :CODIGO_EMPRESA
         AND EXISTS (SELECT 1 FROM parametro_lote_usuario u WHERE u.id_parametro_lote = l.id_parametro_lote AND u.usuario LIKE CAST(:USUARIO AS varchar))
         AND EXISTS (SELECT 1 FROM parametro_lote_especie e WHERE e.id_parametro_lote = l.id_parametro_lote AND e.id_especie_gado = :ID_ESPECIE_GADO)
