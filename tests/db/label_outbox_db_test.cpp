@@ -12,8 +12,9 @@ using korva::db::Query;
 using korva::db::Transaction;
 using korva::test::TestDatabase;
 
-// The label outbox as the module role meets it: only through its routines, which record who did
-// what, act for a permitted company only, and hand a workstation the jobs nobody else is sending.
+// The label outbox as the module role meets it: read as every table, written only through its
+// routines, which record who did what, act for a permitted company only, and hand a workstation
+// the jobs nobody else is sending.
 class LabelOutboxDbTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> m_database;
@@ -76,11 +77,12 @@ private Q_SLOTS:
         m_database.reset();
     }
 
-    void the_table_is_reached_only_through_its_routines_data()
+    void the_table_is_written_only_through_its_routines_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("read") << "SELECT count(*) FROM korva_pec.etiqueta_pendente" << "42501";
+        QTest::newRow("read") << "SELECT count(*) FROM korva_pec.etiqueta_pendente" << "";
+        QTest::newRow("delete") << "DELETE FROM korva_pec.etiqueta_pendente" << "42501";
         QTest::newRow("insert") << "INSERT INTO korva_pec.etiqueta_pendente (id_etiqueta_pendente, codigo_empresa, "
                                    "nome_terminal, porta, conteudo, sessao, criada_em, criada_por) VALUES (1, 1, 'X', "
                                    "'PRN', 'x', 's', now(), 'someone')"
@@ -99,7 +101,7 @@ private Q_SLOTS:
                                               "NULL, NULL, NULL, 0)"
                                            << "";
     }
-    void the_table_is_reached_only_through_its_routines()
+    void the_table_is_written_only_through_its_routines()
     {
         QFETCH(QString, sql);
         QFETCH(QString, refusal);
