@@ -77,6 +77,8 @@ public:
     NetworkPrinter() : m_sink(m_folder.path()) { m_listening = m_sink.listen(QHostAddress::LocalHost, 0); }
     bool listening() const { return m_listening; }
     QString port() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_sink.port()); }
+    // Its state, as `korva sim printer` takes it ("paper out", ..., "ready").
+    void apply(const QString& state) { m_sink.apply(state); }
     QStringList jobs() const
     {
         return QDir(m_folder.path()).entryList({QStringLiteral("job-*.prn")}, QDir::Files, QDir::Name);

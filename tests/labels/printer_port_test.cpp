@@ -1,8 +1,10 @@
+#include "devices/pty_pair.h"
 #include "labels/printer_port.h"
 #include "labels_fixture.h"
 #include "printer_fakes.h"
 #include "test_registry.h"
 
+#include <QSocketNotifier>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -203,6 +205,65 @@ private Q_SLOTS:
         QString why;
         QVERIFY(!labels::printerAnswers(QStringLiteral("TSPRN"), &why));
         QCOMPARE(why, QStringLiteral("Problemas ao abrir conexão com a porta TSPRN da impressora !"));
+    }
+
+    // A ZPL printer's host status, asked on a network port and on a serial device: each state read
+    // back as the printer sent it; a printer that does not answer gives no status.
+    void host_status_is_read_on_network_and_serial_ports_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("fault");
+        for (const char* port : {"network", "serial"}) {
+            QTest::addRow("%s ready", port) << port << "ready" << "";
+            QTest::addRow("%s paper out", port) << port << "paper out" << "está sem etiquetas";
+            QTest::addRow("%s head open", port) << port << "head open" << "está com a cabeça de impressão aberta";
+            QTest::addRow("%s paused", port) << port << "pause" << "está em pausa";
+            QTest::addRow("%s silent", port) << port << "silent" << "";
+        }
+    }
+    void host_status_is_read_on_network_and_serial_ports()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, state);
+        QFETCH(QString, fault);
+        const bool silent = state == u"silent";
+        devices::ZplHostStatus printerState;
+        std::optional<devices::ZplHostStatus> asked;
+        if (port == u"network") {
+            test::NetworkPrinter printer;
+            QVERIFY(printer.listening());
+            if (!silent)
+                printer.apply(state);
+            QVERIFY(labels::canAskHostStatus(printer.port()));
+            // Silent: the printer's events are not served while it is asked.
+            if (silent)
+                asked = labels::askHostStatus(printer.port());
+            else
+                QVERIFY(test::runWhileServing([&] { asked = labels::askHostStatus(printer.port()); }));
+        } else {
+            devices::PtyPair pty;
+            QVERIFY(pty.isValid());
+            devices::PrinterSink states(m_folder.path());
+            states.apply(silent ? QStringLiteral("ready") : state);
+            QSocketNotifier request(pty.masterFd(), QSocketNotifier::Read);
+            QObject::connect(&request, &QSocketNotifier::activated, [&] {
+                if (!silent && pty.read(0).contains(devices::kHostStatusRequest))
+                    pty.write(devices::zplHostStatusReply(states.status()));
+            });
+            QVERIFY(labels::canAskHostStatus(pty.slavePath()));
+            QVERIFY(test::runWhileServing([&] { asked = labels::askHostStatus(pty.slavePath()); }));
+        }
+        QCOMPARE(asked.has_value(), !silent);
+        if (asked)
+            QCOMPARE(devices::zplFaultText(*asked), fault);
+    }
+
+    void status_is_not_asked_of_files_and_the_queue()
+    {
+        QVERIFY(!labels::canAskHostStatus(path("label.prn")));
+        QVERIFY(!labels::canAskHostStatus(QStringLiteral("TSPRN")));
+        QVERIFY(!labels::canAskHostStatus(QStringLiteral("/dev/null")));
     }
 };
 
