@@ -2,7 +2,11 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <algorithm>
+#include <iterator>
 
 namespace korva::db {
 namespace {
@@ -42,13 +46,26 @@ bool isConnectionLoss(const QSqlError& error)
         return true;
     if (error.type() == QSqlError::ConnectionError)
         return true;
-    // libpq reports a dropped socket without a SQLSTATE.
+    // libpq reports a dropped socket without a SQLSTATE, in words that depend on how it dropped
+    // (a server killed with its machine resets the connection).
+    static const QLatin1String dropped[] = {
+        QLatin1String("server closed the connection"),     QLatin1String("no connection to the server"),
+        QLatin1String("connection to server"),             QLatin1String("terminating connection"),
+        QLatin1String("could not receive data from server"), QLatin1String("could not send data to server"),
+        QLatin1String("SSL SYSCALL error"),                QLatin1String("SSL connection has been closed unexpectedly"),
+        QLatin1String("lost synchronization with server"),
+    };
+    if (!code.isEmpty())
+        return false;
     const QString text = error.databaseText() + u'\n' + error.driverText();
-    return code.isEmpty()
-           && (text.contains(QLatin1String("server closed the connection"), Qt::CaseInsensitive)
-               || text.contains(QLatin1String("no connection to the server"), Qt::CaseInsensitive)
-               || text.contains(QLatin1String("connection to server"), Qt::CaseInsensitive)
-               || text.contains(QLatin1String("terminating connection"), Qt::CaseInsensitive));
+    return std::any_of(std::begin(dropped), std::end(dropped),
+                       [&text](QLatin1String words) { return text.contains(words, Qt::CaseInsensitive); });
+}
+
+bool sessionDropped(const QSqlDatabase& connection)
+{
+    // The driver's own open flag stays set until close(); the connection's state is libpq's.
+    return connection.isValid() && connection.driver()->QSqlDriver::isOpen() && !connection.isOpen();
 }
 
 void markConnectionLost(const QSqlDatabase& connection)

@@ -18,6 +18,10 @@ inline constexpr auto kReconnectFailedMessage =
 // True when the error means the session itself is gone, not that one statement was refused.
 bool isConnectionLoss(const QSqlError& error);
 
+// True when the connection was opened and not closed, but its session is gone: the driver saw it
+// drop, whatever the words of the error that showed it.
+bool sessionDropped(const QSqlDatabase& connection);
+
 // A connection whose session was found gone is opened again on its next use (see database()).
 // Every reopening starts a new generation, so a transaction begun before it knows it is over.
 void markConnectionLost(const QSqlDatabase& connection);

@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/log.h"
 #include "db/query.h"
+#include "db/transaction.h"
 
 #include <QHash>
 #include <QMutex>
@@ -99,6 +100,11 @@ bool isBound(const QString& name)
 
 void reconnectIfLost(QSqlDatabase connection)
 {
+    if (sessionDropped(connection) && !isConnectionLost(connection)) {
+        qCWarning(lcDb) << "connection" << connection.connectionName() << "found dropped";
+        markConnectionLost(connection);
+        Transaction::sessionEnded(connection);
+    }
     if (!connection.isValid() || !isConnectionLost(connection))
         return;
     // Closing drops every statement of the ended session, so none is freed on the new one.

@@ -7,6 +7,7 @@
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 #include "services/mensagens.h"
+#include "station/commit_outcome.h"
 #include "station/controls.h"
 #include "station/piece_recording.h"
 #include "station/query_rows.h"
@@ -417,6 +418,7 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
 
     bool recusada = false;
     bool dono = false;
+    const double primeiraPesagem = idPesagem;
     try {
         db::Transaction transacao(db::database());
         dono = transacao.ownsTransaction();
@@ -444,7 +446,7 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
                 m_labels.ImprimirEtiquetaLinhaProducao(idPesagem);
             m_core.screen().iniciarTimer1();
         }
-        transacao.commit();
+        commitDaPesagem(transacao, primeiraPesagem);
     } catch (const std::exception& erro) {
         m_labels.descartarPendentes();
         if (!dono && db::Transaction::isActive(db::database())) {
@@ -489,6 +491,38 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
     }
     reiniciaPosPesagem();
     s.vUltimoCodigoBarraConfirmado.clear();
+}
+
+// The confirm's commit. A commit whose answer was lost with the session may have happened or not:
+// the operator is told what the database holds. A weighing that is there goes on as committed (its
+// labels are printed); otherwise the failure goes on, saying so.
+void Confirm::commitDaPesagem(db::Transaction& transacao, double idPesagem)
+{
+    try {
+        transacao.commit();
+    } catch (const db::DbError& erro) {
+        if (!transacao.ownsTransaction() || !erro.sqlState().startsWith(QLatin1String("08")))
+            throw;
+        const QString queda = QStringLiteral("A conexão com o banco de dados caiu enquanto a pesagem era gravada. ");
+        switch (readCommitOutcome(idPesagem, m_core.list().idOrdemProducao(), kCommitOutcomePatienceMs)) {
+        case CommitOutcome::Recorded: {
+            platform::Message aviso;
+            aviso.kind = platform::MessageKind::Warning;
+            aviso.title = QStringLiteral(".:: Aviso ::.");
+            aviso.text = queda + QStringLiteral("Conferido no banco de dados: a pesagem foi gravada.");
+            platform::operatorInteraction().show(aviso);
+            return;
+        }
+        case CommitOutcome::NotRecorded:
+            throw db::DbError(queda + QStringLiteral("Conferido no banco de dados: a pesagem não foi gravada."), {},
+                              erro.sqlState());
+        case CommitOutcome::Unknown:
+            throw db::DbError(queda + QStringLiteral("Não foi possível conferir se ela foi gravada: confira a lista de "
+                                                     "pesagens antes de pesar de novo; se ela estiver lá, imprima a "
+                                                     "segunda via da etiqueta."),
+                              {}, erro.sqlState());
+        }
+    }
 }
 
 // Algorithm 6: the request-driven protocol back to waiting; the typed label offered again.

@@ -5,6 +5,10 @@
 #include <QString>
 #include <functional>
 
+namespace korva::db {
+class Transaction;
+}
+
 namespace korva::station {
 
 class PieceRecording;
@@ -51,6 +55,7 @@ private:
     Fim pesoEPecas(int& pecas, double& peso);
     Fim loteELimites(int pecas, double peso, double& idPesagem);
     void gravacao(int pecas, double peso, double idPesagem);
+    void commitDaPesagem(db::Transaction& transacao, double idPesagem);
     void passosFinais();
 
     void recusa(const QString& texto, int fonte, bool marcaGancheira = true);
