@@ -3,7 +3,9 @@
 // loopback port, through the station's own confirm, piece recording and labels. Also counts the
 // statements the server ran per confirmed weighing (pg_stat_statements, all sessions of the
 // station's database user). Runs in a private PostgreSQL cluster of its own. With
-// --weighings-before the order already holds that many weighings, as late in a busy day.
+// --weighings-before the order already holds that many weighings, as late in a busy day. With
+// --standby-ratio it confirms once on the cluster alone, then again once the cluster has a
+// synchronous standby (korva db standby), and prints the ratio of the two medians.
 #include "bench_cluster.h"
 #include "statement_statistics.h"
 #include "db/databases.h"
@@ -37,7 +39,7 @@ namespace {
 
 QSqlDatabase admin() { return QSqlDatabase::database(QStringLiteral("bench-admin")); }
 
-int run(int confirms, int weighingsBefore)
+int run(int confirms, int weighingsBefore, double* median = nullptr)
 {
     test::ScriptedOperator op;
     test::TestDatabase database;
@@ -125,6 +127,8 @@ int run(int confirms, int weighingsBefore)
                 missed);
     for (const QString& text : op.texts())
         std::printf("operator was told: %s\n", qPrintable(text));
+    if (median != nullptr && !latencies.empty())
+        *median = percentile(latencies, 50);
     if (!latencies.empty())
         std::printf("stable weight -> label bytes at the printer: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                     percentile(latencies, 50), percentile(latencies, 99),
@@ -157,6 +161,10 @@ int main(int argc, char* argv[])
                                     QStringLiteral("Weighings the order holds before the first confirm (0)."),
                                     QStringLiteral("n"), QStringLiteral("0"));
     parser.addOption(before);
+    const QCommandLineOption standbyRatio(QStringLiteral("standby-ratio"),
+                                          QStringLiteral("Confirm without, then with a synchronous standby; print the "
+                                                         "ratio of the medians."));
+    parser.addOption(standbyRatio);
     parser.process(app);
     BenchCluster cluster;
     if (!cluster.up() || !enableStatementStatistics()) {
@@ -164,7 +172,21 @@ int main(int argc, char* argv[])
         return 1;
     }
     try {
-        return run(parser.value(confirms).toInt(), parser.value(before).toInt());
+        if (!parser.isSet(standbyRatio))
+            return run(parser.value(confirms).toInt(), parser.value(before).toInt());
+        double alone = 0;
+        double mirrored = 0;
+        std::printf("-- the cluster alone\n");
+        int code = run(parser.value(confirms).toInt(), parser.value(before).toInt(), &alone);
+        if (!BenchCluster::korva(QStringLiteral("standby"))) {
+            std::fprintf(stderr, "the standby could not be made\n");
+            return 1;
+        }
+        std::printf("-- with a synchronous standby\n");
+        code |= run(parser.value(confirms).toInt(), parser.value(before).toInt(), &mirrored);
+        std::printf("median confirm: %.2f ms alone, %.2f ms with a synchronous standby: ratio %.2f\n", alone,
+                    mirrored, alone > 0 ? mirrored / alone : 0.0);
+        return code;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_confirm: %s\n", error.what());
         return 1;
