@@ -21,9 +21,11 @@ namespace {
 // Q_UltimoPeso: the order's weighing of the highest number, with the consumed box's number and
 // quartering.
 const QString kUltimoPesoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.*, L.NUMERO_CAIXA,
-       (SELECT MAX(Q.ID_QUARTEIO) FROM KORVA_PCP.QUARTEIO Q WHERE Q.ID_LOTE_ENTRADA = P.ID_LOTE_ENTRADA) AS ID_QUARTEIO
+       (SELECT MAX(Q.ID_QUARTEIO) FROM KORVA_PCP.QUARTEIO Q WHERE Q.ID_LOTE_ENTRADA = P.ID_LOTE_ENTRADA) AS ID_QUARTEIO,
+       PR.CODIGO_PRODUTO AS CODIGO_PRODUTO_PESADO, PR.DESCRICAO AS DESCRICAO_PRODUTO_PESADO
   FROM KORVA_PEC.PESAGEM_DESOSSA P
   LEFT JOIN KORVA_PCP.LOTE_ENTRADA L ON L.ID_LOTE_ENTRADA = P.ID_LOTE_ENTRADA
+  LEFT JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
  WHERE P.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric)
    AND COALESCE(P.ID_LOCAL_PRODUCAO, 0) = CAST(:ID_LOCAL_PRODUCAO AS numeric)
  ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC
@@ -183,13 +185,15 @@ void Reversal::SpeedButton11Click()
     m_core.SpeedButton10Click();
     if (encerrado)
         return;
-    if (!platform::operatorInteraction().confirm(QStringLiteral("Deseja estornar a ultima pesagem?")))
-        return;
-
+    // The operator sees which weighing goes before saying yes: with a load on the scale and a
+    // queue of labels, "the last one" is not always the one they think.
     Query ultimo(kUltimoPesoSql);
     ultimo.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), list.idOrdemProducao())
         .bind(QStringLiteral("ID_LOCAL_PRODUCAO"), list.localProducao());
     const Row pesagem = fetchRow(ultimo);
+    if (!platform::operatorInteraction().confirm(QStringLiteral("Deseja estornar a ultima pesagem?")
+                                                 + descricaoPesagem(pesagem)))
+        return;
     if (!pesagem.isEmpty()) {
         const QString etiqueta = pesagem.value(QStringLiteral("ETIQUETA_RASTREABILIDADE")).toString();
         const double gancheira = gancheiraDaCaixa(etiqueta);
@@ -213,6 +217,27 @@ void Reversal::SpeedButton11Click()
     }
     m_core.AtualizaNumeroCarcaca();
     v.setValue(ctl::Edit1, s.numero_carcaca);
+    if (!pesagem.isEmpty() && !pesagemExiste(pesagem.value(QStringLiteral("ID_PESAGEM_DESOSSA")).toDouble()))
+        platform::operatorInteraction().information(QStringLiteral("Pesagem estornada.") + descricaoPesagem(pesagem));
+}
+
+// A second line naming the weighing (number, product, weight), or nothing without a weighing.
+QString Reversal::descricaoPesagem(const Row& pesagem)
+{
+    if (pesagem.isEmpty())
+        return {};
+    return QStringLiteral("\rPesagem ") + valores::numero(pesagem.value(QStringLiteral("NUMERO")).toDouble())
+           + QStringLiteral(" - ") + pesagem.value(QStringLiteral("CODIGO_PRODUTO_PESADO")).toString() + u' '
+           + pesagem.value(QStringLiteral("DESCRICAO_PRODUTO_PESADO")).toString() + QStringLiteral(" - ")
+           + QString::number(pesagem.value(QStringLiteral("PESO")).toDouble(), 'f', 3) + QStringLiteral(" kg");
+}
+
+bool Reversal::pesagemExiste(double idPesagem)
+{
+    Query existe(QStringLiteral("SELECT /*PRG #5107*/ 1 FROM KORVA_PEC.PESAGEM_DESOSSA "
+                                "WHERE ID_PESAGEM_DESOSSA = CAST(:ID_PESAGEM_DESOSSA AS numeric)"));
+    existe.bind(QStringLiteral("ID_PESAGEM_DESOSSA"), idPesagem);
+    return !fetchRow(existe).isEmpty();
 }
 
 void Reversal::btnEstornarEtiquetasClick()

@@ -38,6 +38,8 @@ private:
     void estornaCaixa(const Row& caixa, const Row& pesagem);
     void limparEtiqueta();
     void recusa(const QString& texto);
+    static QString descricaoPesagem(const Row& pesagem);
+    static bool pesagemExiste(double idPesagem);
 
     StationCore& m_core;
     DestinationChecks& m_destino;

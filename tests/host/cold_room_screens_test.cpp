@@ -5,6 +5,7 @@
 #include "scripted_operator.h"
 #include "station/controls.h"
 #include "station/screen/tf_pesagem_desossa_detalhe.h"
+#include "tcp_scale.h"
 #include "test_registry.h"
 
 #include <QAbstractButton>
@@ -156,6 +157,85 @@ private Q_SLOTS:
         QStringList offences{QStringLiteral("not opened")};
         QVERIFY(open(screen, [&](QWidget& window) { offences = underSized(&window); }));
         QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QStringLiteral("; "))));
+    }
+
+    // "Peso Confirmado!" coming and going moves no control of the station, and it never shows
+    // together with "Aguardando Pesagem ...": the newer notice takes the place of the other.
+    void a_notice_moves_nothing_and_comes_alone()
+    {
+        QMap<QString, QRect> before, after;
+        bool together = true;
+        QVERIFY(open(QStringLiteral("station"), [&](QWidget& station) {
+            const auto places = [&station] {
+                QMap<QString, QRect> found;
+                for (QWidget* w : station.findChildren<QWidget*>())
+                    if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))
+                        && w->isVisibleTo(&station))
+                        found.insert(w->objectName(), QRect(w->mapTo(&station, QPoint()), w->size()));
+                return found;
+            };
+            auto* confirmado = station.findChild<QLabel*>(ctl::lblPesoConfirmado);
+            auto* aguardando = station.findChild<QLabel*>(ctl::lblAguardandoPesagem);
+            QApplication::processEvents();
+            before = places();
+            aguardando->show();
+            confirmado->show();
+            QApplication::processEvents();
+            const bool soConfirmado = !aguardando->isVisible() && confirmado->isVisible();
+            aguardando->show();
+            QApplication::processEvents();
+            const bool soAguardando = aguardando->isVisible() && !confirmado->isVisible();
+            together = !(soConfirmado && soAguardando);
+            confirmado->show();
+            QApplication::processEvents();
+            after = places();
+            before.remove(ctl::lblPesoConfirmado);
+            before.remove(ctl::lblAguardandoPesagem);
+            after.remove(ctl::lblPesoConfirmado);
+            after.remove(ctl::lblAguardandoPesagem);
+        }));
+        QVERIFY(!together);
+        QStringList moved;
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (after.value(it.key()) != it.value())
+                moved << it.key();
+        QVERIFY2(moved.isEmpty(), qPrintable(moved.join(u' ')));
+    }
+
+    // A scale that stops answering leaves "---" in gross and net, not its last weight.
+    void a_scale_gone_blanks_its_weights()
+    {
+        test::ScriptedOperator op;
+        test::HostHarness host;
+        auto scale = std::make_unique<test::TcpScale>();
+        QVERIFY(scale->server.isListening());
+        host.session().admin(QStringLiteral("UPDATE korva_pcp.parametro_balanca_item SET ip = '127.0.0.1', ip_porta = %1 "
+                                            "WHERE id_parametro_balanca_item = 1")
+                                 .arg(scale->server.serverPort()));
+        withoutDevices(host);
+        QString bruto, liquido, pesando;
+        const bool ran = host.runModalList([&](TF_PesagemDesossa& list) {
+            reachOrderOne(list);
+            test::whenModal<TF_PesagemDesossaDetalhe>([&](TF_PesagemDesossaDetalhe& station) {
+                QVERIFY(QTest::qWaitFor([&] { return station.opened(); }, 10000));
+                const auto caption = [&station](const QString& name) { return station.findChild<QLabel*>(name)->text(); };
+                test::click(station.findChild<QAbstractButton*>(ctl::SpeedButton10)); // reading on
+                scale->simulator.apply(QStringLiteral("load 18.250 4"));
+                QTest::qWaitFor([&] { return caption(ctl::Label8) == u"18.250"; }, 8000);
+                pesando = caption(ctl::Label8);
+                scale.reset();
+                QTest::qWaitFor([&] { return caption(ctl::Label8) == u"---"; }, 8000);
+                bruto = caption(ctl::Label8);
+                liquido = caption(ctl::Label22);
+                test::click(station.B_Sair);
+            });
+            test::click(list.b_detalhe);
+            test::pressKey(&list, Qt::Key_Escape);
+        });
+        QVERIFY(ran);
+        QCOMPARE(pesando, QStringLiteral("18.250"));
+        QCOMPARE(bruto, QStringLiteral("---"));
+        QCOMPARE(liquido, QStringLiteral("---"));
     }
 
     // Where no window manager maximises it, the list takes the screen by itself.

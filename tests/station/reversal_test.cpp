@@ -10,6 +10,7 @@
 #include "station/station_operations.h"
 #include "station_fixture.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QtTest>
 
@@ -45,7 +46,7 @@ QString texto(const QString& sql)
 void caixaConsumida(int leituras)
 {
     exec(QStringLiteral("DELETE FROM korva_ven.conta_corrente_produto WHERE id_lote_entrada = 9801"));
-    exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 2"));
+    exec(test::deleteWeighingsWhere(QStringLiteral("id_ordem_producao = 2")));
     exec(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 9801"));
     exec(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, "
                         "data_producao, data_validade, codigo_almoxarifado, id_parametro_lote, cancelado, "
@@ -179,7 +180,15 @@ private Q_SLOTS:
 
         station.core.later().estornaUltimaPesagem();
 
-        QCOMPARE(op.texts().value(0), QStringLiteral("Deseja estornar a ultima pesagem?"));
+        // The question names the weighing it would reverse; a reversal done is told with the same names.
+        const QString pergunta = op.texts().value(0);
+        QVERIFY2(pergunta.startsWith(QStringLiteral("Deseja estornar a ultima pesagem?\rPesagem 90 - "))
+                     && pergunta.endsWith(QStringLiteral(" - 4.000 kg")),
+                 qPrintable(pergunta));
+        QCOMPARE(op.texts().size(), sim ? 2 : 1);
+        if (sim)
+            QCOMPARE(op.texts().value(1), QStringLiteral("Pesagem estornada.")
+                                              + pergunta.mid(pergunta.indexOf(QStringLiteral("\rPesagem"))));
         QCOMPARE(estadoDaCaixa(), depois);
         QCOMPARE(station.view.value(ctl::Edit1), sim ? 1.0 : 91.0);
     }

@@ -53,8 +53,9 @@ namespace {
 
 constexpr int kFontPoints = 12;
 constexpr int kDisplayPoints = 44;  // the weights, readable from two metres
-constexpr int kKeyHeight = 56;      // function-key buttons for a gloved finger
+constexpr int kKeyHeight = 48;      // function-key buttons for a gloved finger, two rows on 800 pixels
 constexpr int kKeysPerRow = 7;
+constexpr int kNoticePoints = 18;   // "Peso Confirmado!", "Aguardando Pesagem ..."
 
 template <typename W>
 W* named(W* widget, const QString& name)
@@ -169,6 +170,7 @@ TF_PesagemDesossaDetalhe::TF_PesagemDesossaDetalhe(ListContext& list, LaterParts
     m_status->setInterval(500);
     services::connectGuarded(m_status, &QTimer::timeout, this, [this] { updateDeviceStatus(); });
 
+    keepPlacesOfHiddenFields();
     connectHandlers();
     retranslateUi();
     forms::raiseSmallFonts(this);
@@ -360,18 +362,31 @@ void TF_PesagemDesossaDetalhe::buildWeights(QGridLayout* layout)
     }
     layout->addWidget(painel, 0, 0, 1, 1);
 
-    auto* linha = new QHBoxLayout;
-    auto* pesoMsg = label(area, QString(), ctl::lblPesoConfirmado);
-    pesoMsg->setStyleSheet(QStringLiteral("color: #108030; font-size: 18pt; font-weight: bold;"));
-    auto* aguardando = label(area, QString(), ctl::lblAguardandoPesagem);
-    aguardando->setStyleSheet(QStringLiteral("color: #c06000; font-size: 16pt; font-weight: bold;"));
+    // "Peso Confirmado!" and "Aguardando Pesagem ..." take turns in one place of a fixed height:
+    // a notice coming or going moves nothing else on the screen.
+    auto* avisos = named(new QWidget(area), QStringLiteral("pnlAvisos"));
+    auto* linha = new QGridLayout(avisos);
+    linha->setContentsMargins(0, 0, 0, 0);
+    m_pesoConfirmado = label(avisos, QString(), ctl::lblPesoConfirmado);
+    m_pesoConfirmado->setStyleSheet(QStringLiteral("color: #108030;"));
+    m_aguardando = label(avisos, QString(), ctl::lblAguardandoPesagem);
+    m_aguardando->setStyleSheet(QStringLiteral("color: #c06000;"));
+    for (QLabel* aviso : {m_pesoConfirmado, m_aguardando}) {
+        QFont font = aviso->font();
+        font.setPointSize(kNoticePoints);
+        font.setBold(true);
+        aviso->setFont(font);
+        aviso->installEventFilter(this);
+        linha->addWidget(aviso, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    }
     auto* mensagem = named(new QFrame(area), ctl::pnlMensagem);
     auto* mensagemLayout = new QHBoxLayout(mensagem);
+    mensagemLayout->setContentsMargins(0, 0, 0, 0);
     mensagemLayout->addWidget(label(mensagem, QString(), QStringLiteral("lblMensagem")));
-    linha->addWidget(pesoMsg);
-    linha->addWidget(aguardando);
-    linha->addWidget(mensagem, 1);
-    layout->addLayout(linha, 1, 0);
+    linha->addWidget(mensagem, 0, 1);
+    linha->setColumnStretch(1, 1);
+    avisos->setFixedHeight(QFontMetrics(m_pesoConfirmado->font()).height() + 8);
+    layout->addWidget(avisos, 1, 0);
 }
 
 void TF_PesagemDesossaDetalhe::buildTares(QGridLayout* layout)
@@ -741,8 +756,29 @@ bool TF_PesagemDesossaDetalhe::previewKey(QKeyEvent* event)
     return handled || !ran;
 }
 
+// The fields the modes, the balancim and the product show and hide keep their places, so that
+// nothing the operator knows where to find moves from one label to the next.
+void TF_PesagemDesossaDetalhe::keepPlacesOfHiddenFields()
+{
+    for (const QString& name : {ctl::edtTaraBalancim, ctl::pnlTaraGancheira, ctl::Panel_Etiqueta, ctl::btnOp,
+                                ctl::pnlQtdManual, ctl::pnlEnderecamento, ctl::pnlDadosEspecie, ctl::CheckBox1,
+                                ctl::b_Liga, ctl::pnlPeso, ctl::lblBalanca, ctl::cmbBalanca}) {
+        if (QWidget* w = findChild<QWidget*>(name)) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+        }
+    }
+}
+
 bool TF_PesagemDesossaDetalhe::eventFilter(QObject* watched, QEvent* event)
 {
+    // One notice at a time: the newer one takes the place of the other.
+    if (event->type() == QEvent::Show && (watched == m_pesoConfirmado || watched == m_aguardando)) {
+        QLabel* outro = watched == m_pesoConfirmado ? m_aguardando : m_pesoConfirmado;
+        if (!outro->isHidden())
+            m_view->setVisible(outro->objectName(), false);
+    }
     // Entering the product field switches weighing off.
     if (event->type() == QEvent::FocusIn && watched->objectName() == ctl::Edit3 && m_opened)
         services::runGuarded(this, [this] { m_core->setLiga(false); });
@@ -757,6 +793,9 @@ void TF_PesagemDesossaDetalhe::FormShow()
     setWindowState(windowState() | Qt::WindowMaximized);
     m_timer1->stop();
     m_core->FormShow();
+    // F1 opens in the colour of its caption, whichever caption the entry mode left on it.
+    const bool encerrar = m_view->caption(ctl::SpeedButton10) == QLatin1String("F1-E&ncerrar");
+    m_view->setColour(ctl::SpeedButton10, encerrar ? Colour::Red : Colour::Green);
     m_model->setHeaderData(8, Qt::Horizontal, tr(m_core->ultimaColunaGrid().toUtf8().constData()));
     m_opened = true;
     m_status->start();
@@ -811,6 +850,11 @@ void TF_PesagemDesossaDetalhe::updateDeviceStatus()
         m_devices->religarBalanca();
     const bool balanca = m_opened && m_devices->balancaConectada();
     const bool leitor = m_opened && m_devices->leitorConectado();
+    // A scale that went away leaves no weight behind that looks like one still being read.
+    if (m_balancaConectada && !balanca)
+        for (const QString& peso : {ctl::Label8, ctl::Label22})
+            m_view->setCaption(peso, QStringLiteral("---"));
+    m_balancaConectada = balanca;
     m_view->setCaption(ctl::lblStatusBalanca, balanca ? tr("Balança: conectada") : tr("Balança: desconectada"));
     m_view->setCaption(ctl::lblStatusLeitor, leitor ? tr("Leitor: conectado") : tr("Leitor: desconectado"));
     m_view->setColour(ctl::lblStatusBalanca, balanca ? Colour::Green : Colour::Red);

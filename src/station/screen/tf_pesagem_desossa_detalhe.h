@@ -91,6 +91,7 @@ private:
     void fillNextGridPage();
     void fillTotals();
     void updateDeviceStatus();
+    void keepPlacesOfHiddenFields();
     void desabilitaControles();
     bool previewKey(QKeyEvent* event);
     void retranslateUi();
@@ -111,6 +112,9 @@ private:
     QList<QPushButton*> m_keyButtons;
     bool m_opened = false;
     bool m_closed = false;
+    bool m_balancaConectada = false;
+    QLabel* m_pesoConfirmado = nullptr;
+    QLabel* m_aguardando = nullptr;
 };
 
 } // namespace korva::station
