@@ -22,10 +22,29 @@ double record(const NewJob& job)
     return registrar.scalar().toDouble();
 }
 
-bool markPrinted(double id, const QString& porta)
+double record(const NewRequest& request)
+{
+    Query registrar(QStringLiteral(
+        "SELECT /*PRG #5107*/ korva_pec.pkg_etiqueta_pendente__registrar_pedido(CAST(:EMPRESA AS numeric), :TERMINAL,\n"
+        "       :PORTA, :CAIXA, CAST(:LAYOUT AS numeric), CAST(:IDIOMA AS numeric), CAST(:RETORNO AS numeric),\n"
+        "       CAST(:LOTE_ENTRADA AS numeric), CAST(:MOTIVO AS numeric))"));
+    registrar.bind(QStringLiteral("EMPRESA"), request.codigoEmpresa)
+        .bind(QStringLiteral("TERMINAL"), request.nomeTerminal)
+        .bind(QStringLiteral("PORTA"), request.porta)
+        .bind(QStringLiteral("CAIXA"), request.numeroCaixa)
+        .bind(QStringLiteral("LAYOUT"), request.idLayout)
+        .bind(QStringLiteral("IDIOMA"), request.idIdioma)
+        .bind(QStringLiteral("RETORNO"), request.idRetorno == 0 ? QVariant() : QVariant(request.idRetorno))
+        .bind(QStringLiteral("LOTE_ENTRADA"), request.idLoteEntrada)
+        .bind(QStringLiteral("MOTIVO"), request.idMotivoSegundaVia);
+    return registrar.scalar().toDouble();
+}
+
+bool markPrinted(double id, const QString& porta, const QString& databaseName)
 {
     Query marcar(QStringLiteral("SELECT /*PRG #5107*/ korva_pec.pkg_etiqueta_pendente__marcar_impressa("
-                                "CAST(:ID AS numeric), :PORTA)"));
+                                "CAST(:ID AS numeric), :PORTA)"),
+                 databaseName);
     marcar.bind(QStringLiteral("ID"), id).bind(QStringLiteral("PORTA"), porta);
     return marcar.scalar().toBool();
 }
@@ -42,7 +61,8 @@ QList<PendingJob> pending(const QString& nomeTerminal)
 {
     Query pendentes(QStringLiteral(
         "SELECT /*PRG #5107*/ id_etiqueta_pendente, criada_em, conteudo, id_pesagem_desossa, numero, codigo_produto,\n"
-        "       peso, numero_caixa, segunda_via_por\n"
+        "       peso, numero_caixa, segunda_via_por, codigo_empresa, id_layout_exp, id_idioma, id_lote_entrada,\n"
+        "       id_motivo_segunda_via\n"
         "  FROM korva_pec.pkg_etiqueta_pendente__pendentes(:TERMINAL)"));
     pendentes.bind(QStringLiteral("TERMINAL"), nomeTerminal).exec();
     QList<PendingJob> jobs;
@@ -57,6 +77,11 @@ QList<PendingJob> pending(const QString& nomeTerminal)
         job.peso = pendentes.value(6).toDouble();
         job.numeroCaixa = pendentes.value(7).toString();
         job.segundaViaPor = pendentes.value(8).toString();
+        job.codigoEmpresa = pendentes.value(9).toInt();
+        job.idLayout = pendentes.value(10).toDouble();
+        job.idIdioma = pendentes.value(11);
+        job.idLoteEntrada = pendentes.value(12);
+        job.idMotivoSegundaVia = pendentes.value(13);
         jobs << job;
     }
     return jobs;
@@ -72,7 +97,7 @@ QString describe(const PendingJob& job)
     QString text = job.idPesagem != 0 ? QStringLiteral("Pesagem %1 - produto %2 - %3 kg")
                                             .arg(job.numero)
                                             .arg(job.codigoProduto, QString::number(job.peso, 'f', 3))
-                                      : QStringLiteral("Caixa %1").arg(job.numeroCaixa);
+                                      : QStringLiteral("Caixa %1 (retorno de matéria-prima)").arg(job.numeroCaixa);
     if (!job.segundaViaPor.isEmpty())
         text += QStringLiteral(" (segunda via pedida por %1)").arg(job.segundaViaPor);
     return text;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace korva::labels {
 
@@ -23,6 +24,12 @@ struct PendingJob {
     double peso = 0;
     QString numeroCaixa;
     QString segundaViaPor;   // who asked for the copy; empty for a first label
+    // A label the generator makes (no bytes): what makes it again.
+    int codigoEmpresa = 0;
+    double idLayout = 0;
+    QVariant idIdioma;
+    QVariant idLoteEntrada;
+    QVariant idMotivoSegundaVia; // not null: a second copy
 };
 
 struct NewJob {
@@ -36,10 +43,26 @@ struct NewJob {
     bool segundaVia = false; // the session's user is recorded as the one who asked for it
 };
 
+// A label the label generator makes after the commit: the box, its layout and language; a reason
+// makes it a second copy, recorded with the session's user.
+struct NewRequest {
+    int codigoEmpresa = 0;
+    QString nomeTerminal;
+    QString porta;
+    QString numeroCaixa;
+    double idLayout = 0;
+    QVariant idIdioma;
+    double idRetorno = 0;
+    QVariant idLoteEntrada;
+    QVariant idMotivoSegundaVia;
+};
+
 // Writes the job (in the caller's transaction, when there is one); returns its id.
 double record(const NewJob& job);
-// False when the job was already marked or discarded.
-bool markPrinted(double id, const QString& porta);
+double record(const NewRequest& request);
+// False when the job was already marked or discarded. `databaseName`: a bound name or a Qt
+// connection name (the label generator's own session).
+bool markPrinted(double id, const QString& porta, const QString& databaseName = QStringLiteral("Data_Base"));
 // Discarded by the operator's choice; the session's user is logged with it.
 bool discard(double id);
 // The workstation's jobs still to print (of ended sessions and of this one), oldest first. Inside

@@ -67,6 +67,8 @@ struct TEtiqueta {
     // Further template parameters (name, text value), in order.
     QList<QPair<QString, QString>> parametrosAdicionais;
     bool etiquetaInterna = false;
+    // The job's row in the label outbox, marked printed once the printer took the label; 0: none.
+    double idEtiquetaPendente = 0;
     // The database the job runs on: a bound name ("Data_Base" when blank) or a Qt connection name.
     // The job opens a session of its own on the same server, as the same user and company.
     QString dataBaseName;

@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 #include "db/query.h"
 #include "labels/etiqueta_zpl.h"
+#include "labels/label_outbox.h"
 #include "labels/layout_query.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/printer_port.h"
@@ -116,6 +117,8 @@ void TGeraEtiquetaTesteira::run()
                     impresso = ImprimirLayoutEtiqueta(true);
                 if (!impresso && m_etiqueta.seta2ViaImpressa)
                     marcarSegundaVia(0);
+                if (impresso)
+                    marcarNaFila();
             }
             m_etiqueta.retornoValidacaoTesteira = validouEtq;
             avancarProgresso();
@@ -138,6 +141,19 @@ void TGeraEtiquetaTesteira::run()
     m_processoTerminado = true;
     if (locked)
         lock.unlock();
+}
+
+// The printer took the label: its outbox row is marked, on the job's own session. A mark that
+// fails leaves the row for its workstation, which sends the label again.
+void TGeraEtiquetaTesteira::marcarNaFila()
+{
+    if (m_etiqueta.idEtiquetaPendente == 0)
+        return;
+    try {
+        outbox::markPrinted(m_etiqueta.idEtiquetaPendente, m_etiqueta.portaImpressora, dataBaseNameThread);
+    } catch (const db::DbError& error) {
+        qCWarning(lcLabels).noquote() << "label printed, its outbox row not marked:" << error.loggable();
+    }
 }
 
 // Whatever else ended the job is told to the operator; nothing leaves the thread, where it would

@@ -60,6 +60,7 @@ private:
     void avancarProgresso();
     void marcarSegundaVia(int valor);
     void registrarSegundaVia();
+    void marcarNaFila();
     bool imprimirModelo(double idLayout, const QString& statement);
     bool imprimirListaDeCampos(double idLayout, const QString& descricao, const QString& statement);
     QString arquivoImpressao();

@@ -5,6 +5,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "labels/barcode_layout.h"
+#include "labels/label_outbox.h"
 #include "platform/formats.h"
 #include "platform/operator_interaction.h"
 #include "services/mensagens.h"
@@ -338,7 +339,26 @@ ReturnLabelRequest ReturnWeighing::pedidoSegundaVia(const Row& retorno, const QV
     request.idLayoutImpressao = retorno.value(QStringLiteral("ID_LAYOUT_EXP")).toDouble();
     const QVariant idioma = retorno.value(QStringLiteral("ID_IDIOMA"));
     request.idIdioma = idioma.isNull() ? retorno.value(QStringLiteral("ID_IDIOMA_PCP")) : idioma;
+    // The copy goes through the label outbox, which records who asked for it.
+    request.idEtiquetaPendente = naFila(request, retorno.value(QStringLiteral("ID_ENTRADA_DESOSSA_RETORNO")).toDouble());
     return request;
+}
+
+double ReturnWeighing::naFila(const ReturnLabelRequest& request, double idRetorno) const
+{
+    if (!request.imprimeTesteira || request.numeroCaixa.isEmpty() || request.idLayoutImpressao == 0)
+        return 0;
+    labels::outbox::NewRequest pedido;
+    pedido.codigoEmpresa = m_list.codigoEmpresa();
+    pedido.nomeTerminal = m_list.nomeTerminal();
+    pedido.porta = request.portaImpressora.isEmpty() ? QStringLiteral("PRN") : request.portaImpressora;
+    pedido.numeroCaixa = request.numeroCaixa;
+    pedido.idLayout = request.idLayoutImpressao;
+    pedido.idIdioma = request.idIdioma;
+    pedido.idRetorno = idRetorno;
+    pedido.idLoteEntrada = request.idLoteEntrada;
+    pedido.idMotivoSegundaVia = request.seta2ViaImpressa ? request.idMotivoSegundaVia : QVariant();
+    return labels::outbox::record(pedido);
 }
 
 ReturnLabelRequest ReturnWeighing::pedidoEtiqueta(const QString& numeroCaixa) const
@@ -370,7 +390,10 @@ void ReturnWeighing::gravaRetorno()
         grava.bind(QStringLiteral("terminal"), m_list.nomeTerminal());
         grava.exec();
         grava.next();
-        const ReturnLabelRequest request = pedidoEtiqueta(grava.value(QStringLiteral("o_numero_caixa")).toString());
+        ReturnLabelRequest request = pedidoEtiqueta(grava.value(QStringLiteral("o_numero_caixa")).toString());
+        // The label's job is written with the return: it prints even if the station goes now.
+        request.idEtiquetaPendente =
+            naFila(request, grava.value(QStringLiteral("o_id_entrada_desossa_retorno")).toDouble());
         transaction.commit();
         lblMensagem = QStringLiteral("Etiqueta : ") + CodBarra + QStringLiteral(". Peso Liquido: ")
                       + numero(liquido, 2, false) + QStringLiteral(", Gravada com Sucesso");

@@ -116,6 +116,8 @@ private:
     void gravaRetorno();
     ReturnLabelRequest pedidoEtiqueta(const QString& numeroCaixa) const;
     static bool imprimeEtiquetaProducao(const QString& codigoProduto);
+    // The label's row in the label outbox (in the caller's transaction); 0 when nothing prints.
+    double naFila(const ReturnLabelRequest& request, double idRetorno) const;
 
     station::ListContext& m_list;
     bool m_aberta = false;

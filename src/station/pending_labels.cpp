@@ -5,6 +5,7 @@
 #include "db/log.h"
 #include "db/transaction.h"
 #include "labels/printer_port.h"
+#include "labels/t_gera_etiqueta_testeira.h"
 #include "platform/operator_interaction.h"
 #include "station/station_core.h"
 
@@ -23,6 +24,25 @@ QString lista(const QList<PendingJob>& jobs)
     for (const PendingJob& job : jobs)
         linhas << outbox::describe(job);
     return linhas.join(u'\n');
+}
+
+// The label request of a job the generator makes, as its screen made it.
+labels::TEtiqueta pedidoDoGerador(const PendingJob& job, const QString& porta, const QString& nomeTerminal)
+{
+    labels::TEtiqueta pedido;
+    pedido.nomeTerminal = nomeTerminal;
+    pedido.imprimeTesteira = true;
+    pedido.qtdEtiquetas = 1;
+    pedido.numeroCaixa = job.numeroCaixa;
+    pedido.portaImpressora = porta;
+    pedido.idLayoutImpressao = job.idLayout;
+    pedido.idIdioma = job.idIdioma;
+    pedido.codigoEmpresa = job.codigoEmpresa;
+    pedido.idLoteEntrada = job.idLoteEntrada;
+    pedido.seta2ViaImpressa = !job.idMotivoSegundaVia.isNull();
+    pedido.idMotivoSegundaVia = job.idMotivoSegundaVia;
+    pedido.idEtiquetaPendente = job.id;
+    return pedido;
 }
 
 } // namespace
@@ -132,6 +152,12 @@ QList<PendingJob> PendingLabels::imprimir(const QList<PendingJob>& escolhidas, c
         for (const PendingJob& job : outbox::pending(m_core.list().nomeTerminal())) {
             if (!ids.contains(job.id))
                 continue;
+            if (job.bytes.isEmpty()) {
+                // A label the generator makes: it is made again and marked by the generator.
+                labels::TGeraEtiquetaTesteira::CriarEtq(pedidoDoGerador(job, porta, m_core.list().nomeTerminal()));
+                impressas << job;
+                continue;
+            }
             try {
                 labels::sendJob(porta, job.bytes);
             } catch (const labels::PrinterError& erro) {

@@ -97,6 +97,12 @@ private Q_SLOTS:
         QTest::newRow("empty job") << "SELECT korva_pec.pkg_etiqueta_pendente__registrar(1, 'X', 'PRN', '', NULL, "
                                       "NULL, NULL, 0)"
                                    << "23514";
+        QTest::newRow("a generator's label without its layout") << "SELECT korva_pec.pkg_etiqueta_pendente__registrar_pedido("
+                                                                   "1, 'X', 'PRN', '00000001', NULL, NULL, NULL, NULL, NULL)"
+                                                                << "22023";
+        QTest::newRow("a generator's label for a company without permission")
+            << "SELECT korva_pec.pkg_etiqueta_pendente__registrar_pedido(2, 'X', 'PRN', '00000001', 1, 1, NULL, NULL, NULL)"
+            << "42501";
         QTest::newRow("permitted company") << "SELECT korva_pec.pkg_etiqueta_pendente__registrar(1, 'X', 'PRN', 'x', "
                                               "NULL, NULL, NULL, 0)"
                                            << "";

@@ -394,10 +394,14 @@ void StatementShapesTest::addConfirmAndRecordingStatements()
 {
     addRow("label outbox: job recorded", R"(SELECT korva_pec.pkg_etiqueta_pendente__registrar(CAST(:EMPRESA AS numeric), :TERMINAL, :PORTA,
        :CONTEUDO, CAST(:PESAGEM AS numeric), CAST(:RETORNO AS numeric), :CAIXA, CAST(:SEGUNDA_VIA AS numeric)))");
+    addRow("label outbox: generator's label recorded", R"(SELECT korva_pec.pkg_etiqueta_pendente__registrar_pedido(CAST(:EMPRESA AS numeric), :TERMINAL,
+       :PORTA, :CAIXA, CAST(:LAYOUT AS numeric), CAST(:IDIOMA AS numeric), CAST(:RETORNO AS numeric),
+       CAST(:LOTE_ENTRADA AS numeric), CAST(:MOTIVO AS numeric)))");
     addRow("label outbox: job printed", R"(SELECT korva_pec.pkg_etiqueta_pendente__marcar_impressa(CAST(:ID AS numeric), :PORTA))");
     addRow("label outbox: job discarded", R"(SELECT korva_pec.pkg_etiqueta_pendente__descartar(CAST(:ID AS numeric)))");
     addRow("label outbox: the workstation's jobs", R"(SELECT id_etiqueta_pendente, criada_em, conteudo, id_pesagem_desossa, numero, codigo_produto,
-       peso, numero_caixa, segunda_via_por
+       peso, numero_caixa, segunda_via_por, codigo_empresa, id_layout_exp, id_idioma, id_lote_entrada,
+       id_motivo_segunda_via
   FROM korva_pec.pkg_etiqueta_pendente__pendentes(:TERMINAL))");
     addRow("lot permission", R"(SELECT l.* FROM korva_pcp.parametro_lote l WHERE l.codigo_empresa = :CODIGO_EMPRESA
         AND EXISTS (SELECT 1 FROM parametro_lote_usuario u WHERE u.id_parametro_lote = l.id_parametro_lote AND u.usuario LIKE CAST(:USUARIO AS varchar))

@@ -1,4 +1,5 @@
 #include "db/db_error.h"
+#include "labels/label_outbox.h"
 #include "labels/progresso_etiquetas_widgets.h"
 #include "labels/t_gera_etiqueta_testeira.h"
 #include "labels/worker_session.h"
@@ -151,6 +152,37 @@ private Q_SLOTS:
         QCOMPARE(m_queue->jobs(), 1);
         QCOMPARE(m_queue->printed(0), QByteArray("^XA00000001 81.2^XZ\r\n"));
         QVERIFY2(m_operator->texts().isEmpty(), qPrintable(m_operator->texts().join(u'|')));
+    }
+
+    // A label with a row in the label outbox: marked printed, with its port, once the printer
+    // took it; left unmarked, for its workstation to send again, when it did not print.
+    void the_outbox_row_is_marked_once_printed_data()
+    {
+        QTest::addColumn<int>("queueExit");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("printed") << 0 << "f|TSPRN";
+        QTest::newRow("refused by the queue") << 1 << "t";
+    }
+    void the_outbox_row_is_marked_once_printed()
+    {
+        QFETCH(int, queueExit);
+        QFETCH(QString, row);
+        if (queueExit != 0)
+            m_queue->failWith(queueExit);
+        labels::outbox::NewRequest pending;
+        pending.codigoEmpresa = 1;
+        pending.nomeTerminal = QStringLiteral("DESOSSA01");
+        pending.porta = QStringLiteral("TSPRN");
+        pending.numeroCaixa = QStringLiteral("00000001");
+        pending.idLayout = kTemplate;
+        TEtiqueta e = request();
+        e.idEtiquetaPendente = labels::outbox::record(pending);
+        run(e);
+        QCOMPARE(adminScalar(QStringLiteral("SELECT concat_ws('|', impressa_em IS NULL, porta_impressa) FROM "
+                                            "korva_pec.etiqueta_pendente WHERE id_etiqueta_pendente = %1")
+                                 .arg(qint64(e.idEtiquetaPendente)))
+                     .toString(),
+                 row);
     }
 
     void request_on_an_unknown_database_is_refused()

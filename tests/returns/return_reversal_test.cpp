@@ -122,6 +122,8 @@ private Q_SLOTS:
         QStringList tabelas = test::tablesOfSchemas(db::database(), {QStringLiteral("korva_pec"), QStringLiteral("korva_pcp"),
                                                                     QStringLiteral("korva_ven")});
         tabelas.removeAll(QStringLiteral("korva_pcp.historico_lote_entrada"));
+        // Nor the label outbox: the return's label job stays, left out once the return is gone.
+        tabelas.removeAll(QStringLiteral("korva_pec.etiqueta_pendente"));
         const test::TableSnapshot antes = test::snapshotTables(db::database(), tabelas);
         const QString caixa = recordReturn(4);
         QVERIFY(boxExists(caixa));

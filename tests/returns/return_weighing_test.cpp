@@ -157,6 +157,40 @@ private Q_SLOTS:
         QCOMPARE(core.lblMensagem, QStringLiteral("Etiqueta : 00000011. Peso Liquido: 12.25, Gravada com Sucesso"));
     }
 
+    // The new box's label and a second copy of it are rows of the label outbox, written with the
+    // return (and with the copy's request), which the label generator marks once printed; the copy
+    // names the user who asked for it.
+    void a_return_label_and_its_second_copy_go_through_the_outbox()
+    {
+        test::ScriptedOperator scripted;
+        ReturnWeighing core(m_list);
+        QList<returns::ReturnLabelRequest> labels;
+        core.gerarEtiqueta = [&](const returns::ReturnLabelRequest& request) { labels.append(request); };
+        core.portaImpressora = QStringLiteral("LPT2");
+        core.abrePesagem();
+        weigh(core, 2.5);
+        QCOMPARE(labels.size(), 1);
+        QVERIFY(labels.first().idEtiquetaPendente != 0);
+        auto row = [](double id) {
+            db::Query job(QStringLiteral(
+                "SELECT concat_ws('|', e.numero_caixa, e.porta, e.id_layout_exp, e.id_entrada_desossa_retorno = r.id_entrada_desossa_retorno, "
+                "e.conteudo IS NULL, e.impressa_em IS NULL, coalesce(e.segunda_via_por = session_user, false), "
+                "e.id_motivo_segunda_via) FROM korva_pec.etiqueta_pendente e LEFT JOIN korva_pec.entrada_desossa_retorno r "
+                "ON r.id_lote_entrada_retorno = (SELECT id_lote_entrada FROM korva_pcp.lote_entrada WHERE numero_caixa = e.numero_caixa) "
+                "WHERE e.id_etiqueta_pendente = :id"));
+            job.bind(QStringLiteral("id"), id);
+            return job.scalar().toString();
+        };
+        const QString numero = labels.first().numeroCaixa;
+        QCOMPARE(row(labels.first().idEtiquetaPendente), numero + QStringLiteral("|LPT2|1|t|t|t|f"));
+
+        const station::Row retorno = core.retornos().first();
+        const returns::ReturnLabelRequest copia =
+            core.pedidoSegundaVia(retorno, 1, retorno.value(QStringLiteral("ID_LOTE_ENTRADA")));
+        QVERIFY(copia.idEtiquetaPendente != 0 && copia.idEtiquetaPendente != labels.first().idEtiquetaPendente);
+        QCOMPARE(row(copia.idEtiquetaPendente), numero + QStringLiteral("|LPT2|1|t|t|t|t|1"));
+    }
+
     void labels_not_consumed_by_the_order_are_refused_data()
     {
         QTest::addColumn<double>("order");

@@ -1,5 +1,6 @@
 #include "db/db_error.h"
 #include "db/query.h"
+#include "platform/operator_interaction.h"
 #include "devices/printer_sink.h"
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
@@ -9,6 +10,7 @@
 #include "station/station_operations.h"
 #include "station_fixture.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -159,7 +161,7 @@ private Q_SLOTS:
     {
         exec(QStringLiteral("DELETE FROM korva_pec.registro_capote WHERE id_pesagem_desossa IN "
                             "(SELECT id_pesagem_desossa FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3)"));
-        exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 3"));
+        exec(test::deleteWeighingsWhere(QStringLiteral("id_ordem_producao = 3")));
         exec(QStringLiteral("DELETE FROM korva_pec.etiqueta_pendente"));
     }
 
@@ -278,6 +280,66 @@ private Q_SLOTS:
         QTRY_COMPARE(jobsIn(jobs), 2);
         QCOMPARE(outboxRows("impressa_em IS NULL"), 0);
         QCOMPARE(outboxRows("true"), 2);
+    }
+
+    // Labels a station of this workstation left unprinted (its session ended) are shown to the
+    // operator when the next station opens: printed (the layout's job as it was written, the
+    // return's label made again by the label generator) or discarded with the user.
+    void labels_left_by_an_ended_station_are_offered_at_opening_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("printed") << true;
+        QTest::newRow("discarded") << false;
+    }
+    void labels_left_by_an_ended_station_are_offered_at_opening()
+    {
+        QFETCH(bool, print);
+        const qint64 weighing = test::adminQuery(QStringLiteral(
+            "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, sequencial_produto) "
+            "SELECT nextval('korva_pec.sq_pesagem_desossa'), 3, 41, 12.345, sequencial_produto FROM korva_ven.produto "
+            "WHERE codigo_produto = 2002 RETURNING id_pesagem_desossa")).scalar().toLongLong();
+        {
+            QSqlDatabase ended = m_database->database().connectOperator(QStringLiteral("ended-station"));
+            db::Query(ended, QStringLiteral("SELECT korva_pec.pkg_etiqueta_pendente__registrar(1, 'DESOSSA01', 'PRN', "
+                                            ":bytes, CAST(:weighing AS numeric), NULL, NULL, 0)"))
+                .bind(QStringLiteral(":bytes"), QByteArray("^XA^FDleft behind^FS^XZ\r\n"))
+                .bind(QStringLiteral(":weighing"), weighing)
+                .exec();
+            db::Query(ended, QStringLiteral("SELECT korva_pec.pkg_etiqueta_pendente__registrar_pedido(1, 'DESOSSA01', "
+                                            "'PRN', '00000001', 1, 1, NULL, NULL, NULL)"))
+                .exec();
+            const int pid = db::Query(ended, QStringLiteral("SELECT pg_backend_pid()")).scalar().toInt();
+            ended = QSqlDatabase();
+            db::closeConnection(QStringLiteral("ended-station"));
+            QTRY_COMPARE(test::adminQuery(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :pid"))
+                             .bind(QStringLiteral(":pid"), pid)
+                             .scalar()
+                             .toInt(),
+                         0);
+        }
+        QTemporaryDir jobs;
+        const quint16 port = freePort();
+        devices::PrinterSink printer(jobs.path());
+        QVERIFY(printer.listen(QHostAddress::LocalHost, port));
+        test::ScriptedOperator op;
+        op.answerNext(platform::Answer::Ok); // the station's own notice of its reader port, shown first
+        op.answerNext(print ? platform::Answer::Yes : platform::Answer::No);
+        PrintingStation station;
+        station.core.state().portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+        QVERIFY(station.open(port));
+
+        const QString asked = op.texts().join(u'|');
+        QVERIFY2(asked.contains(QStringLiteral("Pesagem 41 - produto 2002 - 12.345 kg"))
+                     && asked.contains(QStringLiteral("Caixa 00000001")) && asked.contains(QStringLiteral("Imprimir")),
+                 qPrintable(asked));
+        if (print) {
+            QTRY_COMPARE(jobsIn(jobs), 2);
+            QTRY_COMPARE(outboxRows("impressa_em IS NOT NULL AND porta_impressa LIKE 'tcp://%'"), 2);
+        } else {
+            QCOMPARE(outboxRows("descartada_por = 'operador' AND impressa_em IS NULL"), 2);
+            QTest::qWait(200);
+            QCOMPARE(jobsIn(jobs), 0);
+        }
     }
 
     // A ZPL printer that says it cannot print: the weighing is refused before its transaction with
