@@ -9,6 +9,7 @@
 #include "labels/tf_pesagem_quarteio_impressora.h"
 #include "forms/tf_pesquisa_global5.h"
 #include "forms/tnum_edit.h"
+#include "platform/operator_interaction.h"
 #include "services/exception_handler.h"
 #include "station/controls.h"
 #include "station/station_core.h"
@@ -722,8 +723,15 @@ void TF_PesagemDesossaDetalhe::connectHandlers()
                     if (!texto.isEmpty())
                         m_later->LerCodigoBarraAcumulado(texto);
                 }));
-    services::connectGuarded(&m_devices->leitor(), &devices::PacketReader::packet, this,
-            [this](const QString& texto) { services::runGuarded(this, [&] { m_later->LerCodigoBarraAcumulado(texto); }); });
+    services::connectGuarded(&m_devices->leitor(), &devices::PacketReader::packet, this, [this](const QString& texto) {
+        // A label read while a message is over the station is not read: a second window would
+        // stack on the first. The operator answers the message and reads the label again.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+            platform::operatorInteraction().play(platform::Sound::Error);
+            return;
+        }
+        services::runGuarded(this, [&] { m_later->LerCodigoBarraAcumulado(texto); });
+    });
 
     m_model->haMais = [&core] { return core.haMaisPesagens(); };
     m_model->lerMais = [this] { fillNextGridPage(); };
