@@ -18,7 +18,9 @@ configure: bootstrap $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j2
 
-run: build
+# Builds only what the demo runs (the tool, the host and the module it loads), not the tests.
+run: configure
+	cmake --build $(BUILD_DIR) -j2 --target korva korva-host
 	@bash tools/run-demo $(BUILD_DIR)
 
 test: build
