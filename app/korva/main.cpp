@@ -154,8 +154,14 @@ int reset(const CommandArguments&)
 
 int down(const CommandArguments&)
 {
-    privateCluster().stop();
-    StandbyCluster(privateCluster()).stop();
+    StandbyCluster standby(privateCluster());
+    try {
+        privateCluster().stop();
+    } catch (const ClusterError&) {
+        standby.stop(); // a primary that does not stop leaves no standby behind
+        throw;
+    }
+    standby.stop();
     out() << "stopped" << Qt::endl;
     return 0;
 }

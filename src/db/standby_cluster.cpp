@@ -214,7 +214,17 @@ QString StandbyCluster::statusText() const
                                                   standby.text);
     if (isPromoted() || !m_primary.status().serving)
         return text;
-    text += onServer(m_primary.adminSettings(QStringLiteral("postgres")), [](const QSqlDatabase& connection) {
+    try {
+        text += replicationText();
+    } catch (const ClusterError& error) {
+        text += QStringLiteral("replication: unknown (%1)\n").arg(QString::fromLocal8Bit(error.what()).section(u'\n', 0, 0));
+    }
+    return text;
+}
+
+QString StandbyCluster::replicationText() const
+{
+    return onServer(m_primary.adminSettings(QStringLiteral("postgres")), [](const QSqlDatabase& connection) {
         Query replication(connection,
                           QStringLiteral("SELECT state, sync_state, pg_wal_lsn_diff(pg_current_wal_lsn(), replay_lsn), "
                                          "COALESCE(extract(epoch FROM replay_lag) * 1000, 0) "
@@ -226,7 +236,6 @@ QString StandbyCluster::statusText() const
             .arg(replication.value(0).toString(), replication.value(1).toString(), replication.value(2).toString(),
                  QString::number(replication.value(3).toDouble(), 'f', 1));
     });
-    return text;
 }
 
 ConnectionSettings StandbyCluster::adminSettings(const QString& database) const

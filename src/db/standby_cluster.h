@@ -47,6 +47,7 @@ private:
     void writeStandbyConfiguration(const QString& data) const;
     void waitForReplication(const QString& wanted) const;
     void makePrimaryWait() const;
+    QString replicationText() const;
 
     PrivateCluster m_primary;
     PrivateCluster m_standby;

@@ -330,7 +330,7 @@ private Q_SLOTS:
         qInfo().noquote() << QStringLiteral("failover: %1 stations, %2 min; primary killed %3 s into the shift with %4 "
                                             "confirm(s) under way; standby promoted in %5 ms; stations recording "
                                             "again %6 ms after the kill (first %7 ms, last %8 ms); %9 weighings "
-                                            "reported, %10 in the new primary; lost commits read: %11")
+                                            "reported, %10 in the new primary; lost commit answers read: %11")
                                  .arg(stationCount)
                                  .arg(minutes)
                                  .arg(double(killedAt - shiftStart) / 1000.0, 0, 'f', 1)
@@ -346,18 +346,28 @@ private Q_SLOTS:
         // Every weighing a station reported is there; one more only where a station said it could
         // not tell.
         told.removeDuplicates();
-        if (inDatabase != reported)
-            for (const QString& text : std::as_const(told))
-                qInfo().noquote() << "told:" << text;
+        // Every weighing a station reported is there. One it did not report can be there only for a
+        // confirm under way at the kill: its commit went through and a step after it met the lost
+        // session (the station told an error with the weighing on its list), or the station said
+        // it could not tell.
         QVERIFY2(inDatabase >= reported,
                  qPrintable(QStringLiteral("a weighing reported as recorded is missing after the failover; told:\n")
                             + told.join(u'\n')));
-        QVERIFY2(outcomeUnknown || inDatabase == reported,
-                 qPrintable(QStringLiteral("%1 weighings no station reported; told:\n").arg(inDatabase - reported)
+        QVERIFY2(outcomeUnknown || inDatabase - reported <= inFlight,
+                 qPrintable(QStringLiteral("%1 weighings no station reported, %2 confirms under way at the kill; told:\n")
+                                .arg(inDatabase - reported)
+                                .arg(inFlight)
                             + told.join(u'\n')));
         const QStringList broken =
             korva::test::brokenWeighings(admin, plan.lastWeighingBefore, plan.firstBox, plan.boxCount);
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
+
+        // The old primary is not started beside the promoted standby.
+        const korva::test::ProgramRun status = korvaDb({QStringLiteral("status")});
+        QVERIFY2(status.exitCode == 0 && status.out.contains(QStringLiteral("promoted, the primary now; running")),
+                 qPrintable(status.describe()));
+        const korva::test::ProgramRun up = korvaDb({QStringLiteral("up")});
+        QVERIFY2(up.exitCode != 0 && up.err.contains(QStringLiteral("was promoted")), qPrintable(up.describe()));
     }
 };
 
