@@ -56,6 +56,17 @@ private Q_SLOTS:
         QVERIFY2(report().contains("no password in /proc environ"), qPrintable(report()));
     }
 
+    // A URL naming several servers: the login and the session handed to the module go to the one
+    // that answers and takes writes.
+    void the_host_takes_a_url_naming_several_servers()
+    {
+        const QString several = QStringLiteral("postgresql:///%1?host=%2,%3&target_session_attrs=read-write")
+                                    .arg(m_database->name(), m_tmp.filePath("no-server"), TestDatabase::socketDir());
+        const ProgramRun run = host({"--user", "operador", "--url", several});
+        QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.describe()));
+        QVERIFY2(report().contains("DBSync with a session"), qPrintable(report()));
+    }
+
     // A script hands the password over on a file descriptor (here standard input): no environment
     // and no command line ever holds it.
     void the_password_can_come_from_a_file_descriptor_data()
