@@ -18,6 +18,18 @@ using platform::Answer;
 using platform::Message;
 using platform::MessageKind;
 
+namespace {
+
+// The window a message belongs to: the active one, or the modal window on screen when none is
+// active (a reader's label or a scale's weight arriving while another program has the focus).
+QWidget* owner()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : QApplication::activeModalWidget();
+}
+
+} // namespace
+
 Answer LibraryOperatorInteraction::show(const Message& message)
 {
     switch (message.kind) {
@@ -32,7 +44,7 @@ void LibraryOperatorInteraction::play(platform::Sound sound) { platform::SoundPl
 
 Answer LibraryOperatorInteraction::showMessageWindow(const Message& message)
 {
-    auto dialog = std::make_unique<TF_Mensagem>(QApplication::activeWindow());
+    auto dialog = std::make_unique<TF_Mensagem>(owner());
     if (!message.captionPanel) {
         dialog->setLinesMessage(message.text, message.fontSize);
     } else {
@@ -52,7 +64,7 @@ Answer LibraryOperatorInteraction::showMessageWindow(const Message& message)
 
 Answer LibraryOperatorInteraction::showStandardMessage(const Message& message)
 {
-    auto dialog = std::make_unique<TF_MensagemPadrao>(QApplication::activeWindow());
+    auto dialog = std::make_unique<TF_MensagemPadrao>(owner());
     QFont font = dialog->lblMsg->font();
     font.setPointSize(qMax(message.fontSize, kColdRoomPointSize));
     dialog->lblMsg->setFont(font);
@@ -71,7 +83,7 @@ Answer LibraryOperatorInteraction::showStandardMessage(const Message& message)
 
 Answer LibraryOperatorInteraction::showErrorDialog(const Message& message)
 {
-    auto dialog = std::make_unique<TF_Erro>(QApplication::activeWindow());
+    auto dialog = std::make_unique<TF_Erro>(owner());
     dialog->Exibir(message.text, message.technicalText);
     return Answer::Ok;
 }

@@ -131,6 +131,7 @@ void TF_Mensagem::buildLinesPanel()
 void TF_Mensagem::setPanelCaption(const QString& caption, int fontSize)
 {
     Panel1Caption->setText(caption);
+    m_captionPoints = fontSize;
     setPointSize(Panel1Caption, fontSize);
 }
 
@@ -140,6 +141,7 @@ void TF_Mensagem::setLinesMessage(const QString& text, int fontSize)
     Panel1->hide();
     pnlMsgLinhas->show();
     lblPnlMsg->setText(text);
+    m_linesPoints = fontSize;
     setPointSize(lblPnlMsg, fontSize);
 }
 
@@ -169,6 +171,8 @@ void TF_Mensagem::showEvent(QShowEvent* event)
             each->hide();
     }
     Panel1Caption->setVisible(!Panel1Caption->text().trimmed().isEmpty());
+    setPointSize(Panel1Caption, m_captionPoints);
+    setPointSize(lblPnlMsg, m_linesPoints);
     QDialog::showEvent(event);
     platform::operatorInteraction().play(platform::Sound::Error);
 }

@@ -52,6 +52,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The sizes asked for, applied again when shown: a dialog that takes its owner only then
+    // (no active window when it was made) gets its labels' fonts resolved anew.
+    int m_captionPoints = 0;
+    int m_linesPoints = 0;
     void buildPanel1();
     void buildLinesPanel();
 };

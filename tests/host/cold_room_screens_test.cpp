@@ -3,6 +3,9 @@
 #include "returns/tf_pesagem_desossa_detalhe_estorno.h"
 #include "returns/tf_pesagem_desossa_retorno.h"
 #include "scripted_operator.h"
+#include "services/library_operator_interaction.h"
+#include "services/mensagens.h"
+#include "services/tf_mensagem.h"
 #include "station/controls.h"
 #include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "tcp_scale.h"
@@ -236,6 +239,43 @@ private Q_SLOTS:
         QCOMPARE(pesando, QStringLiteral("18.250"));
         QCOMPARE(bruto, QStringLiteral("---"));
         QCOMPARE(liquido, QStringLiteral("---"));
+    }
+
+    // The module's message window shows a refusal at its size also when it comes from a device
+    // (a reader's label, a scale's weight) while no window of the application is the active one,
+    // as on a workstation where the operator last touched another program.
+    void a_message_keeps_its_size_without_an_active_window_data()
+    {
+        QTest::addColumn<int>("pontos");
+        QTest::addColumn<bool>("painel");
+        QTest::newRow("lines, 27") << 27 << false;
+        QTest::newRow("lines, 20") << 20 << false;
+        QTest::newRow("panel, 20") << 20 << true;
+    }
+
+    void a_message_keeps_its_size_without_an_active_window()
+    {
+        QFETCH(int, pontos);
+        QFETCH(bool, painel);
+        double tamanho = 0;
+        QVERIFY(open(QStringLiteral("station"), [&](QWidget&) {
+            platform::OperatorInteraction* real = platform::installedOperatorInteraction();
+            platform::installOperatorInteraction(nullptr);
+            services::installLibraryOperatorInteraction();
+            test::whenModal<services::TF_Mensagem>([&](services::TF_Mensagem& mensagem) {
+                QLabel* shown = painel ? mensagem.Panel1Caption : mensagem.lblPnlMsg;
+                tamanho = QFontInfo(shown->font()).pointSizeF();
+                mensagem.accept();
+            });
+            QApplication::setActiveWindow(nullptr);
+            const QString texto = QStringLiteral("Etiqueta não localizada no estoque!");
+            if (painel)
+                services::ExibirMensagemPainel(texto, pontos);
+            else
+                services::ExibirMensagem(texto, pontos);
+            platform::installOperatorInteraction(real);
+        }));
+        QCOMPARE(qRound(tamanho), pontos);
     }
 
     // Where no window manager maximises it, the list takes the screen by itself.
