@@ -139,21 +139,84 @@ $zpl$^XA
 ^FO720,2640^A0N,78,78^FB1590,3,0,L^FDConservar resfriado entre 0 °C e 7 °C^FS
 ^PQ1
 ^XZ$zpl$);
+-- The production line's label (2) is the product label of the order's newest weighing, which the
+-- statement sees inside the confirm's transaction: description, code, net, tare and gross, the
+-- weighing's and the expiry dates, lot, the weighing's box number (its id in the company's
+-- 8-digit format), a GS1-128 of the net weight (3102) with both dates (11, 17) and a Code 128 of
+-- the box number. Every value is text of the width its field gives, so no mask applies.
 INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta)
 VALUES (2, 'Etiqueta Linha de Produção', 1, 0,
-        'SELECT o.id_ordem_producao::float8 AS "ID_ORDEM_PRODUCAO", o.data::timestamp AS "DATA"'
-        || ' FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = :ID_ORDEM_PRODUCAO',
+$sql$SELECT pr.descricao::varchar AS "DESCRICAO",
+       pr.codigo_produto::varchar AS "CODIGO_PRODUTO",
+       to_char(p.id_ordem_producao, 'FM0000000000')::varchar AS "ORDEM",
+       (to_char(p.peso, 'FM999990.000') || ' kg')::varchar AS "PESO",
+       (to_char(t.tara, 'FM999990.000') || ' kg')::varchar AS "TARA",
+       (to_char(p.peso + t.tara, 'FM999990.000') || ' kg')::varchar AS "PESO_BRUTO",
+       to_char(p.data_movimento, 'DD/MM/YYYY')::varchar AS "DATA_PRODUCAO",
+       to_char(p.data_movimento + make_interval(days => coalesce(pr.dias_validade, 0)::int), 'DD/MM/YYYY')::varchar
+           AS "DATA_VALIDADE",
+       to_char(coalesce(pl.numero_lote, 0), 'FM9999999990')::varchar AS "LOTE",
+       to_char(p.id_pesagem_desossa, 'FM00000000')::varchar AS "NUMERO_CAIXA",
+       ('>;>8' || '3102' || to_char(round(p.peso * 100), 'FM000000') || '11' || to_char(p.data_movimento, 'YYMMDD')
+           || '17' || to_char(p.data_movimento + make_interval(days => coalesce(pr.dias_validade, 0)::int), 'YYMMDD'))::varchar
+           AS "GS1",
+       ('(3102)' || to_char(round(p.peso * 100), 'FM000000') || '(11)' || to_char(p.data_movimento, 'YYMMDD')
+           || '(17)' || to_char(p.data_movimento + make_interval(days => coalesce(pr.dias_validade, 0)::int), 'YYMMDD'))::varchar
+           AS "GS1_TEXTO"
+  FROM korva_pec.pesagem_desossa p
+  JOIN korva_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto
+  LEFT JOIN korva_pcp.parametro_lote pl ON pl.id_parametro_lote = p.id_parametro_lote
+  CROSS JOIN LATERAL (SELECT p.tara_carretilha + p.tara_gancheira + coalesce(p.tara_balancim, 0)
+                             + coalesce(p.peso_recipiente, 0) + coalesce(p.tara_total_vara, 0) AS tara) t
+ WHERE p.id_ordem_producao = :ID_ORDEM_PRODUCAO
+ ORDER BY p.numero DESC, p.id_pesagem_desossa DESC
+ LIMIT 1$sql$,
         NULL),
        (3, 'Etiqueta Mercado Externo', 1, 0,
         'SELECT CAST(:LOTE AS varchar) AS "LOTE", CAST(:DIA AS varchar) AS "DIA",'
         || ' CAST(:DATA_PRODUCAO AS timestamp) AS "DATA_PRODUCAO", CAST(:DATA_ABATE AS timestamp) AS "DATA_ABATE"',
         NULL);
 INSERT INTO korva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo)
-VALUES (1, 2, 1, 0), (2, 2, 2, 0), (3, 3, 1, 0), (4, 3, 2, 0), (5, 3, 3, 0);
+VALUES (1, 2, 1, 0), (2, 2, 2, 0), (3, 3, 1, 0), (4, 3, 2, 0), (5, 3, 3, 0), (6, 2, 3, 0), (7, 2, 4, 0),
+       (8, 2, 5, 0), (9, 2, 6, 0), (10, 2, 7, 0), (11, 2, 8, 0), (12, 2, 9, 0), (13, 2, 10, 0), (14, 2, 11, 0);
 INSERT INTO korva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho)
-VALUES (1, 1, 1, 'INICIO', 'F', '^XA^FO40,40^A0N,40,40^FDOP ', NULL, NULL),
-       (2, 1, 2, 'ORDEM', 'V', 'ID_ORDEM_PRODUCAO', 'FM0000000000', 10),
-       (3, 2, 1, 'FIM', 'F', '^FS^XZ', NULL, NULL),
+VALUES (1, 1, 1, 'INICIO', 'F', '^XA^CI28^PW812^LL1218^LH0,0', NULL, NULL),
+       (2, 2, 1, 'DESCRICAO_POS', 'F', '^FO40,40^A0N,50,50^FB732,2,0,L^FD', NULL, NULL),
+       (3, 2, 2, 'DESCRICAO', 'V', 'DESCRICAO', NULL, 60),
+       (15, 2, 3, 'DESCRICAO_FIM', 'F', '^FS', NULL, NULL),
+       (16, 6, 1, 'CODIGO_POS', 'F', '^FO40,150^A0N,28,28^FDCódigo: ', NULL, NULL),
+       (17, 6, 2, 'CODIGO', 'V', 'CODIGO_PRODUTO', NULL, 10),
+       (18, 6, 3, 'ORDEM_POS', 'F', '^FS^FO420,150^A0N,28,28^FDOP: ', NULL, NULL),
+       (19, 6, 4, 'ORDEM', 'V', 'ORDEM', NULL, 10),
+       (20, 6, 5, 'FIM', 'F', '^FS^FO40,195^GB732,3,3^FS', NULL, NULL),
+       (21, 7, 1, 'PESO_POS', 'F', '^FO40,220^A0N,60,60^FDPeso: ', NULL, NULL),
+       (22, 7, 2, 'PESO', 'V', 'PESO', NULL, 14),
+       (23, 7, 3, 'FIM', 'F', '^FS', NULL, NULL),
+       (24, 8, 1, 'TARA_POS', 'F', '^FO40,300^A0N,30,30^FDTara: ', NULL, NULL),
+       (25, 8, 2, 'TARA', 'V', 'TARA', NULL, 14),
+       (26, 8, 3, 'BRUTO_POS', 'F', '^FS^FO420,300^A0N,30,30^FDPeso Bruto: ', NULL, NULL),
+       (27, 8, 4, 'BRUTO', 'V', 'PESO_BRUTO', NULL, 14),
+       (28, 8, 5, 'FIM', 'F', '^FS^FO40,350^GB732,3,3^FS', NULL, NULL),
+       (29, 9, 1, 'PRODUCAO_POS', 'F', '^FO40,375^A0N,30,30^FDFabricação: ', NULL, NULL),
+       (30, 9, 2, 'PRODUCAO', 'V', 'DATA_PRODUCAO', NULL, 10),
+       (31, 9, 3, 'VALIDADE_POS', 'F', '^FS^FO420,375^A0N,30,30^FDValidade: ', NULL, NULL),
+       (32, 9, 4, 'VALIDADE', 'V', 'DATA_VALIDADE', NULL, 10),
+       (33, 9, 5, 'FIM', 'F', '^FS', NULL, NULL),
+       (34, 10, 1, 'LOTE_POS', 'F', '^FO40,425^A0N,30,30^FDLote: ', NULL, NULL),
+       (35, 10, 2, 'LOTE', 'V', 'LOTE', NULL, 10),
+       (36, 10, 3, 'CAIXA_POS', 'F', '^FS^FO420,425^A0N,30,30^FDCaixa: ', NULL, NULL),
+       (37, 10, 4, 'CAIXA', 'V', 'NUMERO_CAIXA', NULL, 8),
+       (38, 10, 5, 'FIM', 'F', '^FS^FO40,475^GB732,3,3^FS', NULL, NULL),
+       (39, 11, 1, 'GS1_POS', 'F', '^FO40,500^BY2,3,100^BCN,100,N,N,N^FD', NULL, NULL),
+       (40, 11, 2, 'GS1', 'V', 'GS1', NULL, 30),
+       (41, 11, 3, 'FIM', 'F', '^FS', NULL, NULL),
+       (42, 12, 1, 'GS1_TEXTO_POS', 'F', '^FO40,610^A0N,24,24^FD', NULL, NULL),
+       (43, 12, 2, 'GS1_TEXTO', 'V', 'GS1_TEXTO', NULL, 32),
+       (44, 12, 3, 'FIM', 'F', '^FS', NULL, NULL),
+       (45, 13, 1, 'CODIGO_CAIXA_POS', 'F', '^FO40,665^BY2,3,80^BCN,80,Y,N,N^FD', NULL, NULL),
+       (46, 13, 2, 'CODIGO_CAIXA', 'V', 'NUMERO_CAIXA', NULL, 8),
+       (47, 13, 3, 'FIM', 'F', '^FS', NULL, NULL),
+       (48, 14, 1, 'FIM', 'F', '^PQ1^XZ', NULL, NULL),
        (4, 3, 1, 'INICIO', 'F', '^XA^FO40,40^A0N,30,30^FDLote ', NULL, NULL),
        (5, 3, 2, 'LOTE', 'V', 'LOTE', NULL, 4),
        (6, 3, 3, 'DIA', 'F', ' Dia ', NULL, NULL),
