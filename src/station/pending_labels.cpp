@@ -107,8 +107,14 @@ void PendingLabels::enviarDaEstacao(const QString& porta)
     const QList<PendingJob> jobs = outbox::pending(m_core.list().nomeTerminal());
     m_reenviar = false;
     QList<PendingJob> antigas, novas;
-    for (const PendingJob& job : jobs)
-        (m_inicio.isValid() && job.createdAt < m_inicio ? antigas : novas) << job;
+    for (const PendingJob& job : jobs) {
+        if (m_inicio.isValid() && job.createdAt < m_inicio)
+            antigas << job;
+        else if (!job.bytes.isEmpty())
+            novas << job;
+        // A generator's label written since the opening is this station's generator's to print:
+        // made again now, it could come out twice; it waits for the workstation's next opening.
+    }
 
     platform::OperatorInteraction& operador = platform::operatorInteraction();
     if (!antigas.isEmpty()) {
