@@ -69,6 +69,12 @@ void PrinterSink::store(QTcpSocket* socket)
     if (job.isEmpty())
         return;
     if (!m_status.ready()) {
+        // A printer's buffer has its end: past it, what a peer sends while the fault lasts is lost.
+        constexpr qsizetype kMostHeld = 256;
+        if (m_held.size() >= kMostHeld) {
+            qCWarning(lcSim) << "printer not ready and its buffer full: job of" << job.size() << "bytes dropped";
+            return;
+        }
         m_held << job;
         Q_EMIT jobHeld(int(m_held.size()));
         return;
