@@ -56,6 +56,7 @@ constexpr int kFontPoints = 12;
 constexpr int kDisplayPoints = 44;  // the weights, readable from two metres
 constexpr int kKeyHeight = 48;      // function-key buttons for a gloved finger, two rows on 800 pixels
 constexpr int kKeysPerRow = 7;
+constexpr int kCodeFieldWidth = 130; // a product or lot code, typed with gloves
 constexpr int kNoticePoints = 18;   // "Peso Confirmado!", "Aguardando Pesagem ..."
 
 template <typename W>
@@ -70,6 +71,15 @@ QLabel* label(QWidget* parent, const QString& text, const QString& name = {})
     auto* l = new QLabel(text, parent);
     if (!name.isEmpty())
         l->setObjectName(name);
+    return l;
+}
+
+// A product's or lot's description beside its code: it takes the room left and never squeezes
+// the code field the operator types into.
+QLabel* descricao(QWidget* parent, const QString& name)
+{
+    QLabel* l = label(parent, QString(), name);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
 
@@ -435,26 +445,30 @@ void TF_PesagemDesossaDetalhe::buildEntry(QGridLayout* layout)
     entrada->addWidget(label(area, QString(), QStringLiteral("lblProduto")), 0, 0);
     auto* produto = named(new QLineEdit(area), ctl::Edit3);
     produto->setMinimumHeight(34);
+    produto->setMinimumWidth(kCodeFieldWidth);
     produto->installEventFilter(this);
     entrada->addWidget(produto, 0, 1);
     auto* busca = named(new QPushButton(QStringLiteral("..."), area), ctl::SpeedButton1);
     busca->setFixedWidth(44);
     entrada->addWidget(busca, 0, 2);
-    entrada->addWidget(label(area, QString(), ctl::lblDescricaoProduto), 0, 3, 1, 3);
+    entrada->addWidget(descricao(area, ctl::lblDescricaoProduto), 0, 3, 1, 3);
 
     entrada->addWidget(label(area, QString(), QStringLiteral("lblLote")), 1, 0);
     auto* lote = named(new QLineEdit(area), ctl::Edit4);
     lote->setMinimumHeight(34);
+    lote->setMinimumWidth(kCodeFieldWidth);
     entrada->addWidget(lote, 1, 1);
     auto* buscaLote = named(new QPushButton(QStringLiteral("..."), area), ctl::SpeedButton3);
     buscaLote->setFixedWidth(44);
     entrada->addWidget(buscaLote, 1, 2);
-    entrada->addWidget(label(area, QString(), ctl::lblDescricaoLote), 1, 3, 1, 3);
+    entrada->addWidget(descricao(area, ctl::lblDescricaoLote), 1, 3, 1, 3);
 
     entrada->addWidget(label(area, QString(), QStringLiteral("lblNumero")), 2, 0);
     entrada->addWidget(numEdit(area, ctl::Edit1, 0), 2, 1);
     entrada->addWidget(label(area, QString(), QStringLiteral("lblPesoCampo")), 2, 2);
-    entrada->addWidget(numEdit(area, ctl::Edit2, 3), 2, 3);
+    auto* peso = numEdit(area, ctl::Edit2, 3);
+    peso->setMinimumWidth(kCodeFieldWidth);
+    entrada->addWidget(peso, 2, 3);
     auto* quantidade = named(new QFrame(area), ctl::pnlQtdManual);
     auto* qtdLayout = new QHBoxLayout(quantidade);
     qtdLayout->setContentsMargins(0, 0, 0, 0);
