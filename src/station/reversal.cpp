@@ -31,6 +31,13 @@ const QString kUltimoPesoSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.*, L.NUM
  ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC
  LIMIT 1)");
 
+// A weighing with what its reversal tells the operator of it.
+const QString kPesagemDescritaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.ID_PESAGEM_DESOSSA, P.NUMERO, P.PESO,
+       PR.CODIGO_PRODUTO AS CODIGO_PRODUTO_PESADO, PR.DESCRICAO AS DESCRICAO_PRODUTO_PESADO
+  FROM KORVA_PEC.PESAGEM_DESOSSA P
+  LEFT JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+ WHERE P.ID_PESAGEM_DESOSSA = CAST(:ID_PESAGEM_DESOSSA AS numeric))");
+
 // The newest weighing that consumed a box, with the box's quartering.
 const QString kPesagemDaCaixaSql = QStringLiteral(R"(SELECT /*PRG #5107*/ P.ID_PESAGEM_DESOSSA, P.ETIQUETA_RASTREABILIDADE,
        (SELECT MAX(Q.ID_QUARTEIO) FROM KORVA_PCP.QUARTEIO Q WHERE Q.ID_LOTE_ENTRADA = P.ID_LOTE_ENTRADA) AS ID_QUARTEIO
@@ -254,7 +261,16 @@ void Reversal::btnEstornarEtiquetasClick()
     m_core.scales().fecharLeitor();
     Leitor reabre{m_core.scales()};
     m_core.screen().mostrarDialogoEstorno();
-    estornarEtiquetas(m_core.state().Etiqueta);
+    const TEtiqueta etiqueta = m_core.state().Etiqueta;
+    Row pesagem;
+    if (etiqueta.ConfimadoEstorno && etiqueta.idPesagemDesossa > 0) {
+        Query descrita(kPesagemDescritaSql);
+        descrita.bind(QStringLiteral("ID_PESAGEM_DESOSSA"), etiqueta.idPesagemDesossa);
+        pesagem = fetchRow(descrita);
+    }
+    estornarEtiquetas(etiqueta);
+    if (!pesagem.isEmpty() && !pesagemExiste(etiqueta.idPesagemDesossa))
+        platform::operatorInteraction().information(QStringLiteral("Pesagem estornada.") + descricaoPesagem(pesagem));
 }
 
 void Reversal::limparEtiqueta()

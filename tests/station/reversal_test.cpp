@@ -121,6 +121,26 @@ private Q_SLOTS:
         QCOMPARE(op.texts(), QStringList{});
     }
 
+    // Alt+F10: the label confirmed in the dialog reverses its weighing, and the operator is told
+    // which one went (number, product, weight); a label not confirmed tells nothing.
+    void a_label_reversed_from_the_dialog_is_told()
+    {
+        caixaConsumida(1);
+        test::ScriptedOperator op;
+        ReversalStation station;
+        QVERIFY(station.ok);
+        station.screen.dialogoEstorno = [&] { station.core.state().Etiqueta = station.registro(9801, 98011); };
+        op.clear();
+
+        station.core.later().estornaEtiqueta();
+
+        QCOMPARE(estadoDaCaixa(), QStringLiteral("0 weighings, 0 movements, cancelado 0"));
+        const QString dito = op.texts().value(0);
+        QVERIFY2(op.texts().size() == 1 && dito.startsWith(QStringLiteral("Pesagem estornada.\rPesagem 90 - "))
+                     && dito.endsWith(QStringLiteral(" - 4.000 kg")),
+                 qPrintable(op.texts().join(u'|')));
+    }
+
     void a_weighing_is_reversed_once()
     {
         caixaConsumida(1);
