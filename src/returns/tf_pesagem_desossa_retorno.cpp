@@ -447,6 +447,9 @@ void TF_PesagemDesossaRetorno::btnAbrirPesagemClick()
 {
     if (!btnAbrirPesagem->isEnabled())
         return;
+    // A label the reader delivered before the weighing was opened is read again once it is open,
+    // instead of being dropped with the fields the opening clears.
+    const QString lidaAntes = !m_core.pesagemAberta() && !m_core.etiqueta().isEmpty() ? m_core.CodBarra : QString();
     chkPesagemAuto->setEnabled(!m_core.prix);
     edtTara->setEnabled(true);
     edtManualID->clear();
@@ -470,6 +473,10 @@ void TF_PesagemDesossaRetorno::btnAbrirPesagemClick()
         btnPesquisaEtiqueta->setEnabled(true);
     }
     chkManualClick();
+    if (!lidaAntes.isEmpty()) {
+        edtManualID->setText(lidaAntes);
+        edtManualIDExit();
+    }
 }
 
 void TF_PesagemDesossaRetorno::chkManualClick()

@@ -145,6 +145,33 @@ private Q_SLOTS:
         QCOMPARE(scripted.texts(), QStringList{QStringLiteral("Estorno realizado com sucesso!")});
     }
 
+    // A label the reader delivers while the weighing is closed is still there, and read, once F1
+    // opens the weighing.
+    void a_label_read_before_f1_is_kept()
+    {
+        test::TcpScale scale;
+        QVERIFY(scale.server.isListening());
+        test::ScriptedOperator scripted;
+        db::Transaction undo(db::database());
+        TF_PesagemDesossaRetorno screen(m_list, parametros(scale.server.serverPort()), 0.5,
+                                        QStringLiteral("tcp://127.0.0.1:9100"));
+        QString etiqueta, peso;
+        bool pesando = false;
+        whenActive<TF_PesagemDesossaRetorno>([&](TF_PesagemDesossaRetorno& form) {
+            QCOMPARE(form.btnAbrirPesagem->text(), QStringLiteral("F1-&Abrir Pesagem"));
+            form.ComDataPacketLeitorPacket(QStringLiteral("00000011"));
+            QTest::keyClick(&form, Qt::Key_F1);
+            etiqueta = form.edtManualID->text();
+            peso = form.lblPesoEtiqueta->text();
+            pesando = form.core().Pesando;
+            form.close();
+        });
+        screen.exec();
+        QCOMPARE(etiqueta, QStringLiteral("00000011"));
+        QCOMPARE(peso, QStringLiteral("80.500"));
+        QVERIFY(pesando);
+    }
+
     void the_tare_is_typed_only_once_weighing_is_opened()
     {
         test::TcpScale scale;
