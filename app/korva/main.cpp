@@ -116,6 +116,13 @@ void seed(const ConnectionSettings& settings, const QString& name)
     });
 }
 
+// Its URL, naming its standby too while it has one.
+QString clusterUrl(const PrivateCluster& cluster)
+{
+    const StandbyCluster standby(cluster);
+    return (standby.exists() ? standby.adminSettings() : cluster.adminSettings()).toUrl();
+}
+
 // The private cluster, running, with the korva database; tells where it lives when that is not
 // where one would look first.
 PrivateCluster startedCluster()
@@ -137,7 +144,7 @@ int up(const CommandArguments&)
     PrivateCluster cluster = startedCluster();
     cluster.createDatabase(QString::fromLatin1(PrivateCluster::kDatabase));
     migrate(cluster.adminSettings());
-    out() << cluster.adminSettings().toUrl() << Qt::endl;
+    out() << clusterUrl(cluster) << Qt::endl;
     return 0;
 }
 
@@ -148,7 +155,7 @@ int reset(const CommandArguments&)
     cluster.createDatabase(QString::fromLatin1(PrivateCluster::kDatabase));
     migrate(cluster.adminSettings());
     seed(cluster.adminSettings(), QStringLiteral("demo"));
-    out() << cluster.adminSettings().toUrl() << Qt::endl;
+    out() << clusterUrl(cluster) << Qt::endl;
     return 0;
 }
 
@@ -229,9 +236,7 @@ const QList<DbCommand>& dbCommands()
                         "servers while it has a standby)"),
          QString(), {}, 0,
          [](const CommandArguments&) {
-             const StandbyCluster standby(privateCluster());
-             out() << (standby.exists() ? standby.adminSettings() : privateCluster().adminSettings()).toUrl()
-                   << Qt::endl;
+             out() << clusterUrl(privateCluster()) << Qt::endl;
              return 0;
          }},
         {QStringLiteral("migrate"), QStringLiteral("migrate [--url URL]"),
