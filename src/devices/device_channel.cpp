@@ -4,6 +4,9 @@
 #include "devices/port_map.h"
 #include "devices/text_routines.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace korva::devices {
 
 void DeviceChannel::beginCycle()
@@ -141,6 +144,19 @@ bool TcpChannel::isConnecting() const
 {
     return m_socket.state() == QAbstractSocket::HostLookupState
            || m_socket.state() == QAbstractSocket::ConnectingState;
+}
+
+void TcpChannel::waitForAttempt(int ms)
+{
+    if (!isConnecting())
+        return;
+    QEventLoop loop;
+    connect(&m_socket, &QAbstractSocket::stateChanged, &loop, [this, &loop] {
+        if (!isConnecting())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 qint64 TcpChannel::write(const QByteArray& bytes)

@@ -6,10 +6,7 @@
 #include "platform/operator_interaction.h"
 #include "platform/workstation.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,8 +18,9 @@ namespace korva::devices {
 namespace {
 
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
-constexpr int kEsperaReaberturaTcpMs = 250;
-constexpr int kEsperaConexaoMs = 300;
+// Bounds on each wait for a TCP scale's connection attempt (in the opening, then in its check);
+// a scale that answers ends the wait as soon as it connects or refuses.
+constexpr int kEsperaConexaoMs = 600;
 constexpr int kLeiturasDeteccao = 31;
 constexpr int kEsperaLeituraDeteccaoMs = 4;
 constexpr qint64 kTamanhoLeituraDeteccao = 1024;
@@ -51,15 +49,6 @@ void advertirDispositivoDesconhecido()
 QString arquivoConfiguracaoPorta()
 {
     return PastaTemporariaPerifericos() + QString::fromLatin1(kArquivoConfiguracaoPorta);
-}
-
-void esperarProcessandoEventos(int ms)
-{
-    QDeadlineTimer prazo(ms);
-    while (!prazo.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(prazo.remainingTime()));
-        QThread::msleep(std::min<qint64>(5, std::max<qint64>(prazo.remainingTime(), 0)));
-    }
 }
 
 // Whether another program holds the open device: in the terminal's exclusive mode (a Qt program
@@ -111,23 +100,12 @@ void advertirAberturaTcp(const TParametrizacaoPeriferico& p, const QString& erro
                  .arg(erro));
 }
 
-// Handles events until the socket's connection attempt is over or the time is up.
-void esperarTentativaDeConexao(const TcpChannel& socket, int ms)
-{
-    QDeadlineTimer prazo(ms);
-    while (socket.isConnecting() && !prazo.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(prazo.remainingTime()));
-        QThread::msleep(std::min<qint64>(5, std::max<qint64>(prazo.remainingTime(), 0)));
-    }
-}
-
 // A refused or unresolvable address ends the attempt at once and is reported here with the
 // socket's error; an attempt still under way when the wait ends is left to
 // VerificarConexaoBalanca.
 bool abrirTcpBalanca(TcpChannel& socket, const TParametrizacaoPeriferico& p)
 {
     socket.close();
-    QThread::msleep(kEsperaReaberturaTcpMs);
     socket.setHost(p.balancaIP);
     socket.setPort(quint16(p.balancaIpPorta));
     if (p.balancaIP.trimmed().isEmpty() || p.balancaIpPorta <= 0 || p.balancaIpPorta > 65535) {
@@ -135,7 +113,7 @@ bool abrirTcpBalanca(TcpChannel& socket, const TParametrizacaoPeriferico& p)
         return false;
     }
     socket.open();
-    esperarTentativaDeConexao(socket, 2 * kEsperaConexaoMs);
+    socket.waitForAttempt(kEsperaConexaoMs);
     if (!socket.isActive() && !socket.isConnecting())
         advertirAberturaTcp(p, socket.errorString());
     return false;
@@ -241,8 +219,7 @@ bool PortaSerialDisponivel(const QString& nomePorta)
 
 bool VerificarConexaoBalanca(TcpChannel& socket)
 {
-    esperarProcessandoEventos(kEsperaConexaoMs);
-    esperarProcessandoEventos(kEsperaConexaoMs);
+    socket.waitForAttempt(kEsperaConexaoMs);
     if (socket.isActive())
         return true;
     advertirPortaIndisponivel(QStringLiteral("%1:%2").arg(socket.host()).arg(socket.port()));

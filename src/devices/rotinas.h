@@ -26,7 +26,8 @@ void GravarConfiguracaoPorta(DeviceChannel& porta, const QString& pasta, const Q
 // Whether the named port's device exists, opens for reading and writing and is not held by another
 // program (its exclusive mode or an exclusive lock).
 bool PortaSerialDisponivel(const QString& nomePorta);
-// Waits about 600 ms for the connection, handling events meanwhile; warns when it is not up.
+// Waits for a connection attempt still under way (at most 600 ms, handling events meanwhile, ended
+// by the socket connecting or failing); warns when the connection is not up.
 bool VerificarConexaoBalanca(TcpChannel& socket);
 // With auto-detection on, finds the serial port a scale talks on (the configured one, then COM1
 // to COM20) and stores a different port on the server.

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,6 +62,40 @@ speed_t speedFor(int baud)
 
 const QString kIndisponivel =
     QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.");
+
+// A loopback port that neither accepts nor refuses, as a scale that does not answer: its queue of
+// one connection is taken, so the kernel drops every further connection request.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0
+            || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
+        m_valid = m_filler.waitForConnected(2000);
+    }
+    ~SilentPort()
+    {
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    bool isValid() const { return m_valid; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    bool m_valid = false;
+    QTcpSocket m_filler;
+};
 
 } // namespace
 
@@ -390,6 +427,25 @@ private Q_SLOTS:
             QCOMPARE(message.kind, korva::platform::MessageKind::Warning);
             QCOMPARE(message.title, QStringLiteral(".:: Advertência ::."));
         }
+    }
+
+    // The attempt is still under way when both waits are over: the opening says nothing, the
+    // check tells the port unavailable, and neither waits past its bound.
+    void tcp_scale_that_does_not_answer_is_reported_as_unavailable()
+    {
+        korva::test::ScriptedOperator operador;
+        SilentPort scale;
+        QVERIFY(scale.isValid());
+        TcpChannel socket;
+        TParametrizacaoPeriferico p;
+        p.balancaIP = QStringLiteral("127.0.0.1");
+        p.balancaIpPorta = scale.port();
+        QVERIFY(!AbrirPortaBalanca(socket, p));
+        QVERIFY(operador.texts().isEmpty());
+        QVERIFY(!VerificarConexaoBalanca(socket));
+        QVERIFY(socket.isConnecting());
+        QCOMPARE(operador.texts(), QStringList{kIndisponivel.arg(QStringLiteral("127.0.0.1:%1").arg(scale.port()))});
+        FecharPorta(socket);
     }
 
     void port_availability_follows_the_device()
