@@ -43,7 +43,7 @@ DbError connectionFailure(const QSqlDatabase& connection)
 {
     const QSqlError error = connection.lastError();
     if (!isConnectionLoss(error))
-        return DbError(error.text());
+        return DbError::fromSqlError(error); // a refusal at commit: a check the server deferred to it
     markConnectionLost(connection);
     return DbError(QString::fromUtf8(kConnectionLostMessage), {}, QStringLiteral("08006"));
 }

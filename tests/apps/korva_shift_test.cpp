@@ -284,9 +284,7 @@ private Q_SLOTS:
         }
         if (change == u"expired box") {
             // Weighed and labelled as it should be, but the box was refused at its reading.
-            const qint64 expired = count(admin, QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada "
-                                                               "WHERE numero_caixa = lpad(CAST(:before AS bigint)::text, 8, '0')"),
-                                         QByteArray(ShiftPlan::kExpiredBox).toLongLong());
+            const qint64 expired = consume(QByteArray(ShiftPlan::kExpiredBox).toLongLong());
             print(top + 4, weigh(top + 4, 0, expired));
             report.weighings = 5;
         }

@@ -15,8 +15,10 @@ namespace {
 
 const QString kUniqueViolation = QStringLiteral("23505");
 const QString kCheckViolation = QStringLiteral("23514");
+const QString kInsufficientPrivilege = QStringLiteral("42501");
 const QString kShippedBox = QStringLiteral("KV004");
 const QString kWrongBox = QStringLiteral("KV005");
+const QString kBoxWithoutWeighing = QStringLiteral("KV006");
 const QString kBoxNumbersUsedUp = QStringLiteral("KV010");
 const QString kAdmin = QStringLiteral("admin");
 const QString kOperator = QStringLiteral("operator");
@@ -40,6 +42,42 @@ QString weighing(const QString& numero, const QString& peso, const QString& data
                           " usuario, forma_entrada, data_movimento)"
                           " VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, %1, %2, 'operador', 'M', %3)")
         .arg(numero, peso, data);
+}
+
+// Runs the statements in one transaction, then the checks left for the commit: the SQLSTATE of
+// the refusal, or empty when the server accepted it all. A refused transaction is committed, to
+// show the commit refuses it; an accepted one is rolled back, leaving the fixture as it was.
+QString commitRefusalOf(const QSqlDatabase& connection, const QStringList& statements)
+{
+    Transaction transaction(connection);
+    try {
+        for (const QString& sql : statements)
+            Query(connection, sql).exec();
+        try {
+            Transaction checks(connection, Transaction::Savepoint);
+            Query(connection, "SET CONSTRAINTS ALL IMMEDIATE").exec();
+        } catch (const DbError&) {
+            transaction.commit();
+        }
+    } catch (const DbError& error) {
+        return error.sqlState().isEmpty() ? QStringLiteral("?") : error.sqlState();
+    }
+    return {};
+}
+
+const QString kConsumptionFlagOn =
+    QStringLiteral("SELECT korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(CAST(1 AS smallint))");
+const QString kConsumptionFlagOff =
+    QStringLiteral("SELECT korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(CAST(0 AS smallint))");
+
+// A weighing of the demo's order 1 through the recording routine, of the given weight and box.
+QString recording(const QString& peso, const QString& caixa = QStringLiteral("NULL"))
+{
+    return QStringLiteral("SELECT korva_pec.pkg_pesagem_desossa__gravar_peca(p_id_pesagem_desossa =>"
+                          " nextval('korva_pec.sq_pesagem_desossa'), p_id_ordem_producao => 1, p_peso => %1,"
+                          " p_sequencial_produto => NULL, p_usuario => 'operador', p_forma_entrada => 'L',"
+                          " p_nome_terminal => 'T1', p_id_lote_entrada => %2)")
+        .arg(peso, caixa);
 }
 
 } // namespace
@@ -82,21 +120,23 @@ private Q_SLOTS:
         const QString returned = QStringLiteral(
             "INSERT INTO korva_pec.entrada_desossa_retorno (id_entrada_desossa_retorno, id_ordem_producao,"
             " id_lote_entrada_lido, id_lote_entrada_retorno, peso_retorno, data) VALUES (-1, 1, 1, 1, %1, %2)");
-        for (const QString& who : {kOperator, kAdmin}) {
-            auto row = [&who](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(who), name) << who; };
-            row("a sound weighing") << weighing(next, QStringLiteral("12.5")) << QString();
-            row("a number the order already has") << weighing(taken, QStringLiteral("12.5")) << kUniqueViolation;
-            row("weight NaN") << weighing(next, QStringLiteral("'NaN'")) << kCheckViolation;
-            row("weight zero") << weighing(next, QStringLiteral("0")) << kCheckViolation;
-            row("weight below zero") << weighing(next, QStringLiteral("-3")) << kCheckViolation;
-            row("date infinity") << weighing(next, QStringLiteral("1"), QStringLiteral("'infinity'")) << kCheckViolation;
-            row("date -infinity") << weighing(next, QStringLiteral("1"), QStringLiteral("'-infinity'")) << kCheckViolation;
-        }
-        // The operator writes returns only through the return routine.
-        QTest::addRow("admin: return of NaN kg")
-            << kAdmin << returned.arg(QStringLiteral("'NaN'"), QStringLiteral("localtimestamp")) << kCheckViolation;
-        QTest::addRow("admin: return dated infinity")
-            << kAdmin << returned.arg(QStringLiteral("1"), QStringLiteral("'infinity'")) << kCheckViolation;
+        auto admin = [](const char* name) -> QTestData& { return QTest::addRow("admin: %s", name) << kAdmin; };
+        admin("a sound weighing") << weighing(next, QStringLiteral("12.5")) << QString();
+        admin("a number the order already has") << weighing(taken, QStringLiteral("12.5")) << kUniqueViolation;
+        admin("weight NaN") << weighing(next, QStringLiteral("'NaN'")) << kCheckViolation;
+        admin("weight zero") << weighing(next, QStringLiteral("0")) << kCheckViolation;
+        admin("weight below zero") << weighing(next, QStringLiteral("-3")) << kCheckViolation;
+        admin("date infinity") << weighing(next, QStringLiteral("1"), QStringLiteral("'infinity'")) << kCheckViolation;
+        admin("date -infinity") << weighing(next, QStringLiteral("1"), QStringLiteral("'-infinity'")) << kCheckViolation;
+        admin("return of NaN kg") << returned.arg(QStringLiteral("'NaN'"), QStringLiteral("localtimestamp")) << kCheckViolation;
+        admin("return dated infinity") << returned.arg(QStringLiteral("1"), QStringLiteral("'infinity'")) << kCheckViolation;
+        // The operator writes weighings only through the recording routine, which takes the number.
+        auto operatorRow = [](const char* name) -> QTestData& { return QTest::addRow("operator: %s", name) << kOperator; };
+        operatorRow("a sound weighing") << recording(QStringLiteral("12.5")) << QString();
+        operatorRow("weight NaN") << recording(QStringLiteral("'NaN'")) << kCheckViolation;
+        operatorRow("weight zero") << recording(QStringLiteral("0")) << kCheckViolation;
+        operatorRow("weight below zero") << recording(QStringLiteral("-3")) << kCheckViolation;
+        operatorRow("a weighing written directly") << weighing(next, QStringLiteral("12.5")) << kInsufficientPrivilege;
     }
     void weighings_break_no_rule()
     {
@@ -106,19 +146,20 @@ private Q_SLOTS:
         QCOMPARE(refusalOf(connection(who), sql), refusal);
     }
 
-    // A shipped box is never consumed by a weighing (the consumption flag set, as the recording
-    // routine sets it); it may still be cancelled for another reason, and an open box is consumed.
+    // A shipped box is never consumed by a weighing: not by the recording routine, nor by a direct
+    // update with the consumption flag set as the routine sets it. It may still be cancelled for
+    // another reason, and an open box is consumed.
     void a_shipped_box_is_never_consumed_data()
     {
         QTest::addColumn<QString>("who");
         QTest::addColumn<int>("expedido");
         QTest::addColumn<int>("consumo");
         QTest::addColumn<QString>("refusal");
-        for (const QString& who : {kOperator, kAdmin}) {
-            QTest::addRow("%s: shipped box consumed", qPrintable(who)) << who << 1 << 1 << kShippedBox;
-            QTest::addRow("%s: shipped box cancelled otherwise", qPrintable(who)) << who << 1 << 0 << QString();
-            QTest::addRow("%s: open box consumed", qPrintable(who)) << who << 0 << 1 << QString();
-        }
+        QTest::addRow("operator: shipped box weighed") << kOperator << 1 << 1 << kShippedBox;
+        QTest::addRow("operator: open box weighed") << kOperator << 0 << 1 << QString();
+        QTest::addRow("admin: shipped box consumed") << kAdmin << 1 << 1 << kShippedBox;
+        QTest::addRow("admin: shipped box cancelled otherwise") << kAdmin << 1 << 0 << QString();
+        QTest::addRow("admin: open box consumed") << kAdmin << 0 << 1 << QString();
     }
     void a_shipped_box_is_never_consumed()
     {
@@ -126,19 +167,26 @@ private Q_SLOTS:
         QFETCH(int, expedido);
         QFETCH(int, consumo);
         QFETCH(QString, refusal);
+        Query(m_admin, "UPDATE korva_pcp.lote_entrada SET expedido = :e WHERE id_lote_entrada = 1").bind(":e", expedido).exec();
         const QSqlDatabase& db = connection(who);
-        Transaction transaction(db);
-        Query(db, "UPDATE korva_pcp.lote_entrada SET expedido = :e WHERE id_lote_entrada = 1").bind(":e", expedido).exec();
-        Query(db, "SELECT korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(CAST(:v AS smallint))")
-            .bind(":v", consumo)
-            .exec();
         QString state;
-        try {
-            Query(db, "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = 1").exec();
-        } catch (const DbError& error) {
-            state = error.sqlState();
-        }
-        QCOMPARE(state, refusal); // the flag goes back with the transaction
+        {
+            Transaction transaction(db);
+            try {
+                if (who == kOperator) {
+                    Query(db, recording(QStringLiteral("4.5"), QStringLiteral("1"))).exec();
+                } else {
+                    Query(db, "SELECT korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(CAST(:v AS smallint))")
+                        .bind(":v", consumo)
+                        .exec();
+                    Query(db, "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = 1").exec();
+                }
+            } catch (const DbError& error) {
+                state = error.sqlState();
+            }
+        } // rolled back, the flag with it
+        Query(m_admin, "UPDATE korva_pcp.lote_entrada SET expedido = 0 WHERE id_lote_entrada = 1").exec();
+        QCOMPARE(state, refusal);
     }
 
     // A reversal names a weighing and the box it consumed, or it is refused and changes nothing:
@@ -159,10 +207,10 @@ private Q_SLOTS:
         QFETCH(QString, who);
         QFETCH(QString, box);
         QFETCH(QString, refusal);
+        // The demo's return from that box would stop the reversal on its own.
+        Query(m_admin, "DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = 11").exec();
         const QSqlDatabase& db = connection(who);
         Transaction transaction(db);
-        // The demo's return from that box would stop the reversal on its own.
-        Query(db, "DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = 11").exec();
         QString state;
         try {
             Query(db, "SELECT korva_pec.pkg_pesagem_desossa__estornar_etiqueta(3, " + box
@@ -179,6 +227,68 @@ private Q_SLOTS:
                      0);
             QCOMPARE(Query(db, "SELECT cancelado FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 11").scalar().toInt(), 0);
         }
+    }
+
+    // A box and the weighings that consumed it are checked together at commit: the demo's box 11
+    // (consumed by weighing 3) and its free box 1. The routines' own order of writes passes.
+    void a_consumed_box_keeps_its_weighings_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("refusal");
+        const QString consumeFreeBox = QStringLiteral("UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = 1");
+        const QString weighingOfFreeBox = QStringLiteral(
+            "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, usuario,"
+            " forma_entrada, data_movimento, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1,"
+            " (SELECT max(numero) + 1 FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 1), 4.5, 'operador',"
+            " 'L', localtimestamp, 1)");
+        const QString secondPieceOfFreeBox = QString(weighingOfFreeBox).replace(QStringLiteral("4.5"), QStringLiteral("3.5"));
+        const QString reopenBox11 = QStringLiteral("UPDATE korva_pcp.lote_entrada SET cancelado = 0 WHERE id_lote_entrada = 11");
+        const QString deleteWeighing3 = QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_pesagem_desossa = 3");
+        const QString dropReturnsOfBox11 =
+            QStringLiteral("DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_lote_entrada_lido = 11");
+        auto row = [](const char* name) -> QTestData& { return QTest::addRow("admin: %s", name) << kAdmin; };
+        row("free box consumed without a weighing")
+            << QStringList{kConsumptionFlagOn, consumeFreeBox, kConsumptionFlagOff} << kBoxWithoutWeighing;
+        row("box cancelled for another reason") << QStringList{consumeFreeBox} << QString();
+        row("consumed box reopened under its weighing") << QStringList{reopenBox11} << kBoxWithoutWeighing;
+        row("weighing deleted from under its box") << QStringList{dropReturnsOfBox11, deleteWeighing3} << kBoxWithoutWeighing;
+        row("weighing moved to a free box")
+            << QStringList{QStringLiteral("UPDATE korva_pec.pesagem_desossa SET id_lote_entrada = 1 WHERE id_pesagem_desossa = 3")}
+            << kBoxWithoutWeighing;
+        row("weighing of a box left open") << QStringList{weighingOfFreeBox} << kBoxWithoutWeighing;
+        row("weighing, then its box consumed")
+            << QStringList{weighingOfFreeBox, kConsumptionFlagOn, consumeFreeBox, kConsumptionFlagOff} << QString();
+        row("two pieces of one box")
+            << QStringList{weighingOfFreeBox, kConsumptionFlagOn, consumeFreeBox, kConsumptionFlagOff, secondPieceOfFreeBox}
+            << QString();
+        row("weighing deleted, then its box opened") << QStringList{dropReturnsOfBox11, deleteWeighing3, reopenBox11} << QString();
+        QTest::addRow("operator: two pieces of one box, recorded")
+            << kOperator << QStringList{recording(QStringLiteral("4.5"), QStringLiteral("1")),
+                                        recording(QStringLiteral("3.5"), QStringLiteral("1"))}
+            << QString();
+        // The operator's session meets the probes one step earlier: it has no right to write them.
+        QTest::addRow("operator: free box consumed without a weighing")
+            << kOperator << QStringList{kConsumptionFlagOn, consumeFreeBox} << kInsufficientPrivilege;
+        QTest::addRow("operator: consumed box reopened under its weighing") << kOperator << QStringList{reopenBox11}
+                                                                           << kInsufficientPrivilege;
+        QTest::addRow("operator: weighing deleted from under its box") << kOperator << QStringList{deleteWeighing3}
+                                                                      << kInsufficientPrivilege;
+        QTest::addRow("admin: box deleted from under its weighing")
+            << kAdmin << QStringList{QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 11")}
+            << kBoxWithoutWeighing;
+    }
+    void a_consumed_box_keeps_its_weighings()
+    {
+        QFETCH(QString, who);
+        QFETCH(QStringList, statements);
+        QFETCH(QString, refusal);
+        const QString state = "SELECT (SELECT string_agg(id_pesagem_desossa || ':' || coalesce(id_lote_entrada, 0), ',' ORDER BY 1)"
+                              " FROM korva_pec.pesagem_desossa) || '/' || (SELECT string_agg(id_lote_entrada || ':' || cancelado,"
+                              " ',' ORDER BY 1) FROM korva_pcp.lote_entrada)";
+        const QString before = adminScalar(state).toString();
+        QCOMPARE(commitRefusalOf(connection(who), statements), refusal);
+        QCOMPARE(adminScalar(state).toString(), before);
     }
 
     // The checked reversal is the only way in: its body cannot be called past the check.

@@ -7,6 +7,7 @@
 #include "station/screen/tf_pesagem_desossa_detalhe.h"
 #include "tcp_scale.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -82,7 +83,7 @@ private Q_SLOTS:
         test::ScriptedOperator op;
         test::HostHarness host;
         host.session().admin("UPDATE korva_pcp.parametro_balanca SET porta_leitor = NULL, tipo_leitor = 'L'");
-        host.session().admin("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 2");
+        host.session().admin(test::deleteWeighingsWhere(QStringLiteral("id_ordem_producao = 2")));
         const QString weighings = QStringLiteral(
             "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso) "
             "SELECT nextval('korva_pec.sq_pesagem_desossa'), 2, n, n / 100.0 FROM %1");

@@ -11,6 +11,7 @@
 #include "station_fixture.h"
 #include "test_database.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -91,7 +92,7 @@ void limpaPesagens(int ordem)
         .bind(QStringLiteral("O"), ordem)
         .exec();
     db::Query(test::adminConnection(),
-              QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = CAST(:O AS numeric)"))
+              test::deleteWeighingsWhere(QStringLiteral("id_ordem_producao = CAST(:O AS numeric)")))
         .bind(QStringLiteral("O"), ordem)
         .exec();
 }

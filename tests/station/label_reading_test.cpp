@@ -20,7 +20,8 @@ namespace {
 QString dia(int dias) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); }
 
 // Confirm as the recording does it, reduced to what a rack's rollback must undo: the read box is
-// consumed on the station's connection, inside whatever transaction is open.
+// weighed and consumed by the recording routine on the station's connection, inside whatever
+// transaction is open.
 class ConsumingLaterParts : public LaterParts {
 public:
     StationCore* core = nullptr;
@@ -31,8 +32,10 @@ public:
         ++confirmacoes;
         if (!consome)
             return;
-        db::Query(QStringLiteral("UPDATE korva_pcp.lote_entrada SET cancelado = 1 "
-                                 "WHERE id_lote_entrada = CAST(:ID AS numeric) AND cancelado = 0"))
+        db::Query(QStringLiteral("SELECT korva_pec.pkg_pesagem_desossa__gravar_peca(p_id_pesagem_desossa => "
+                                 "nextval('korva_pec.sq_pesagem_desossa'), p_id_ordem_producao => 1, p_peso => 1, "
+                                 "p_sequencial_produto => NULL, p_usuario => 'operador', p_forma_entrada => 'L', "
+                                 "p_nome_terminal => 'DESOSSA01', p_id_lote_entrada => CAST(:ID AS numeric))"))
             .bind(QStringLiteral("ID"), core->state().id_lote_entrada)
             .exec();
     }
@@ -107,6 +110,9 @@ private Q_SLOTS:
             "(9506, 'R0000000000004A1', 1, 80, current_date - 1, current_date + 5, 10, 1), "
             "(9507, '00009507', 6, 25, current_date - 1, current_date + 5, 10, 1), "
             "(9508, '00009508', 1, 80, current_date - 1, current_date + 5, 90, 1)"));
+        // Open boxes with a weighing: rows older than the database's check that a weighed box stays
+        // consumed, which a plant's database may still hold and the reading still refuses.
+        exec(QStringLiteral("ALTER TABLE korva_pec.pesagem_desossa DISABLE TRIGGER pesagem_desossa_verifica_caixa"));
         exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                             "sequencial_produto, id_especie_gado, usuario, id_parametro_lote, data_movimento, "
                             "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 901, "
@@ -123,6 +129,7 @@ private Q_SLOTS:
                             "sequencial_produto, id_especie_gado, usuario, id_parametro_lote, data_movimento, "
                             "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 902, "
                             "82, 1, 1, 'operador', 1, localtimestamp, 'L', 96022)"));
+        exec(QStringLiteral("ALTER TABLE korva_pec.pesagem_desossa ENABLE TRIGGER pesagem_desossa_verifica_caixa"));
         exec(QStringLiteral("UPDATE korva_pcp.lote_entrada SET bloqueado = 1 WHERE id_lote_entrada = 96032"));
     }
     void cleanupTestCase() { m_database.reset(); }

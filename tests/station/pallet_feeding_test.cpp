@@ -13,6 +13,7 @@
 #include "station/station_operations.h"
 #include "station_fixture.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,7 +64,7 @@ QString texto(const QString& sql)
 // Pallet 9901: three boxes 99011-99013 of product `sequencial`.
 void montaPallet(int sequencial)
 {
-    exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_lote_entrada BETWEEN 99011 AND 99013"));
+    exec(test::deleteWeighingsWhere(QStringLiteral("id_lote_entrada BETWEEN 99011 AND 99013")));
     exec(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada BETWEEN 99011 AND 99013"));
     exec(QStringLiteral("DELETE FROM korva_pcp.pallet WHERE id_pallet = 9901"));
     exec(QStringLiteral("INSERT INTO korva_pcp.pallet (id_pallet, codigo_empresa) VALUES (9901, 1)"));
@@ -114,7 +115,8 @@ private Q_SLOTS:
                "!. A pesagem não foi gravada. Verifique a impressora e confirme novamente.";
         QTest::newRow("every box weighed before")
             << int(ModoLeitor) << 1
-            << "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
+            << "WITH consumidas AS (UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada BETWEEN 99011 "
+               "AND 99013) INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                "sequencial_produto, usuario, data_movimento, forma_entrada, id_lote_entrada) SELECT 99000 + b, 6, b, 80, "
                "1, 'operador', localtimestamp, 'L', 99010 + b FROM generate_series(1, 3) b"
             << "" << false << "Não foi encontrado o Pallet 9901, verifique se o mesmo foi desmontado!";

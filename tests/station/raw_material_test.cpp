@@ -92,10 +92,14 @@ private Q_SLOTS:
             "(906, 'A906', 5, 7.000, current_date - 1, 10, 2, 0, 0, 1), "
             "(907, 'A907', 5, 7.000, current_date - 1, 10, 2, 0, 0, NULL), "
             "(908, 'A908', 4, 7.000, current_date - 1, 10, 2, 0, 0, NULL)"));
+        // An open box with a weighing: a row older than the database's check that a weighed box stays
+        // consumed, which a plant's database may still hold.
+        exec(QStringLiteral("ALTER TABLE korva_pec.pesagem_desossa DISABLE TRIGGER pesagem_desossa_verifica_caixa"));
         exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
                             "sequencial_produto, id_especie_gado, usuario, id_parametro_lote, data_movimento, "
                             "forma_entrada, id_lote_entrada) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 5, 1, "
                             "7.000, 5, 1, 'operador', 1, localtimestamp, 'L', 907)"));
+        exec(QStringLiteral("ALTER TABLE korva_pec.pesagem_desossa ENABLE TRIGGER pesagem_desossa_verifica_caixa"));
         // A box of acém received on receipt 1 three days ago.
         exec(QStringLiteral("INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
                             "sequencial_produto, peso, quantidade, data_producao, codigo_almoxarifado) "

@@ -11,6 +11,7 @@
 #include "station/station_operations.h"
 #include "station_fixture.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QtTest>
 
@@ -68,7 +69,7 @@ QString texto(const QString& sql)
 // Boxes 97011-97013 of 70, 80 and 90 kg of product 1001 on pallet 9701.
 void montaPallet()
 {
-    exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_lote_entrada BETWEEN 97011 AND 97013"));
+    exec(test::deleteWeighingsWhere(QStringLiteral("id_lote_entrada BETWEEN 97011 AND 97013")));
     exec(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada BETWEEN 97011 AND 97013"));
     exec(QStringLiteral("DELETE FROM korva_pcp.pallet WHERE id_pallet = 9701"));
     exec(QStringLiteral("INSERT INTO korva_pcp.pallet (id_pallet, codigo_empresa) VALUES (9701, 1)"));
@@ -82,8 +83,8 @@ void montaPallet()
 // Boxes of 5, 7 and 9 kg of product 1001 produced under table 7, in that order.
 void montaGrupo()
 {
-    exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_lote_entrada IN (SELECT id_lote_entrada FROM "
-                        "korva_pcp.lote_entrada WHERE id_tabela_pcp = 7 AND sequencial_produto = 1)"));
+    exec(test::deleteWeighingsWhere(QStringLiteral("id_lote_entrada IN (SELECT id_lote_entrada FROM "
+                                                   "korva_pcp.lote_entrada WHERE id_tabela_pcp = 7 AND sequencial_produto = 1)")));
     exec(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_tabela_pcp = 7 AND sequencial_produto = 1"));
     exec(QStringLiteral(
         "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, data_producao, "
@@ -96,9 +97,10 @@ void montaGrupo()
 // Receipt 9750: items of 5, 7 and 9 kg of product 1001 (the server creates their boxes).
 void montaRecepcao()
 {
-    exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_lote_entrada IN (SELECT l.id_lote_entrada FROM "
-                        "korva_pcp.lote_entrada l JOIN korva_ven.item_recepcao_produto i ON "
-                        "i.id_item_recepcao_produto = l.id_item_recepcao_produto WHERE i.id_recepcao_produto = 9750)"));
+    exec(test::deleteWeighingsWhere(QStringLiteral("id_lote_entrada IN (SELECT l.id_lote_entrada FROM "
+                                                   "korva_pcp.lote_entrada l JOIN korva_ven.item_recepcao_produto i ON "
+                                                   "i.id_item_recepcao_produto = l.id_item_recepcao_produto "
+                                                   "WHERE i.id_recepcao_produto = 9750)")));
     exec(QStringLiteral("DELETE FROM korva_ven.item_recepcao_produto WHERE id_recepcao_produto = 9750"));
     exec(QStringLiteral("DELETE FROM korva_ven.recepcao_produto WHERE id_recepcao_produto = 9750"));
     exec(QStringLiteral("INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, "

@@ -3,6 +3,7 @@
 #include "station_fixture.h"
 #include "test_database.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QtTest>
 
@@ -301,7 +302,7 @@ private Q_SLOTS:
         station.core.habilitaPaineisTara(QStringLiteral("2002"));
         station.core.SugereRecipienteIndustrial();
         station.core.setTaraRecipiente();
-        exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_pesagem_desossa IN (9101, 9102)"));
+        exec(test::deleteWeighingsWhere(QStringLiteral("id_pesagem_desossa IN (9101, 9102)")));
         QCOMPARE(station.view.index(ctl::cmbRecipienteIndustrial), 1);
         QCOMPARE(station.view.value(ctl::edtVaras), 4.0);
         QCOMPARE(station.view.caption(ctl::lblTaraTotalRecipiente), QStringLiteral("2.200"));

@@ -9,6 +9,7 @@
 #include "station/station_operations.h"
 #include "station_fixture.h"
 #include "test_registry.h"
+#include "weighing_cleanup.h"
 
 #include <QtTest>
 
@@ -64,7 +65,7 @@ QString texto(const QString& sql)
 // Boxes 9811 (loose) and 9812, 9813 (hook rack 9810), each consumed by a reader weighing of order 2.
 void caixasConsumidas()
 {
-    exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = 2"));
+    exec(test::deleteWeighingsWhere(QStringLiteral("id_ordem_producao = 2")));
     exec(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada BETWEEN 9811 AND 9813"));
     exec(QStringLiteral("INSERT INTO korva_pcp.gancheira (id_gancheira, codigo_empresa, sequencial_produto) "
                         "VALUES (9810, 1, 3) ON CONFLICT DO NOTHING"));
