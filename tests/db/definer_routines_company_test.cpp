@@ -21,7 +21,8 @@ const QString kInvalidParameter = QStringLiteral("22023");
 
 // The routines that write with their owner's rights act only on a company the caller may work for.
 // The demo operator works for company 1; the supervisor for companies 1 and 2. Here the demo's
-// pallet, production table 1 and scale set belong to company 2.
+// pallet, production table 1, scale set and order 1 (with its weighing 3 of box 11 and that box's
+// return 1) belong to company 2.
 class DefinerRoutinesCompanyTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> m_database;
@@ -48,7 +49,10 @@ class DefinerRoutinesCompanyTest : public QObject {
         return adminText("SELECT concat_ws('|', (SELECT data_desmontagem FROM korva_pcp.pallet WHERE id_pallet = 1),"
                          " (SELECT count(*) FROM korva_pcp.historico_horas_tabela_pcp WHERE id_tabela_pcp = 1),"
                          " (SELECT string_agg(coalesce(porta, '-'), ',' ORDER BY id_parametro_balanca_item)"
-                         "    FROM korva_pcp.parametro_balanca_item))");
+                         "    FROM korva_pcp.parametro_balanca_item),"
+                         " (SELECT string_agg(id_pesagem_desossa::text, ',' ORDER BY 1) FROM korva_pec.pesagem_desossa"
+                         "   WHERE id_ordem_producao = 1),"
+                         " (SELECT count(*) FROM korva_pec.entrada_desossa_retorno WHERE id_ordem_producao = 1))");
     }
 
 private Q_SLOTS:
@@ -59,6 +63,7 @@ private Q_SLOTS:
         Query(m_admin, "UPDATE korva_pcp.pallet SET codigo_empresa = 2 WHERE id_pallet = 1").exec();
         Query(m_admin, "UPDATE korva_pcp.tabela_pcp SET codigo_empresa = 2 WHERE id_tabela_pcp = 1").exec();
         Query(m_admin, "UPDATE korva_pcp.parametro_balanca SET codigo_empresa = 2").exec();
+        Query(m_admin, "UPDATE korva_pcp.ordem_producao SET codigo_empresa = 2 WHERE id_ordem_producao = 1").exec();
         m_operator = m_database->connectOperator("definer_operator");
         m_supervisor = korva::db::openConnection(
             m_database->settingsFor(TestDatabase::kSupervisor, TestDatabase::kSupervisorPassword), "definer_supervisor");
@@ -83,9 +88,25 @@ private Q_SLOTS:
             "SELECT korva_pcp.pkg_historico_horas_tabela_pcp__ativa_desativa(1, 'Produção Finalizada', 'E')");
         const QString port = QStringLiteral(
             "SELECT korva_pcp.pkg_parametro_balanca_item__setar_porta_serial_balanca(1, %1)");
+        const QString recording = QStringLiteral(
+            "SELECT korva_pec.pkg_pesagem_desossa__gravar_peca(p_id_pesagem_desossa => nextval('korva_pec.sq_pesagem_desossa'),"
+            " p_id_ordem_producao => 1, p_peso => 4.5, p_sequencial_produto => NULL, p_usuario => 'operador',"
+            " p_forma_entrada => 'M', p_nome_terminal => 'T1')");
+        const QString reversal = QStringLiteral(
+            "SELECT korva_pec.pkg_pesagem_desossa__estornar_etiqueta(3, 11, '00000011', 0::smallint, 'E', 80.5, 1, 110,"
+            " '00000011', 1, 1, 1, 10)");
+        const QString returnRecorded = QStringLiteral(
+            "SELECT * FROM korva_pec.pkg_entrada_desossa_retorno__grava_retorno(1, 11, 2.5, 1, 0, 1, 'T1')");
+        const QString returnReversed = QStringLiteral("SELECT korva_pec.pkg_entrada_desossa_retorno__estorna_retorno(1, 1)");
+        QTest::newRow("operator: other company's weighing recorded") << "operator" << recording << kInsufficientPrivilege;
+        QTest::newRow("operator: other company's weighing reversed") << "operator" << reversal << kInsufficientPrivilege;
+        QTest::newRow("operator: other company's return recorded") << "operator" << returnRecorded << kInsufficientPrivilege;
+        QTest::newRow("operator: other company's return reversed") << "operator" << returnReversed << kInsufficientPrivilege;
         QTest::newRow("operator: other company's pallet") << "operator" << pallet << kInsufficientPrivilege;
         QTest::newRow("operator: other company's table ended") << "operator" << ending << kInsufficientPrivilege;
         QTest::newRow("operator: other company's scale port") << "operator" << port.arg("'ttyUSB1'") << kInsufficientPrivilege;
+        QTest::newRow("supervisor: weighing recorded") << "supervisor" << recording << QString();
+        QTest::newRow("supervisor: return reversed") << "supervisor" << returnReversed << QString();
         QTest::newRow("supervisor: pallet") << "supervisor" << pallet << QString();
         QTest::newRow("supervisor: table ended") << "supervisor" << ending << QString();
         QTest::newRow("supervisor: scale port") << "supervisor" << port.arg("'ttyUSB1'") << QString();

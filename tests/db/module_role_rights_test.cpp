@@ -130,6 +130,22 @@ private Q_SLOTS:
         QTest::newRow("stop reasons") << "DELETE FROM korva_pcp.categoria_parada_motivo";
         QTest::newRow("box numbering set back") << "SELECT setval('korva_pcp.sq_numero_caixa', 1)";
         QTest::newRow("migration history") << "DELETE FROM public.schema_migrations";
+        // Stock and weighings change only through the routines that keep them right.
+        QTest::newRow("weighing written directly")
+            << "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, usuario)"
+               " VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 9999, 1, 'operador')";
+        QTest::newRow("weighing deleted directly") << "DELETE FROM korva_pec.pesagem_desossa";
+        QTest::newRow("weighing's weight changed") << "UPDATE korva_pec.pesagem_desossa SET peso = 1";
+        QTest::newRow("box consumed directly") << "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = 1";
+        QTest::newRow("box deleted") << "DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1";
+        QTest::newRow("stock movements erased") << "DELETE FROM korva_ven.conta_corrente_produto";
+        QTest::newRow("return erased") << "DELETE FROM korva_pec.entrada_desossa_retorno";
+        QTest::newRow("quartering rewritten") << "UPDATE korva_pcp.quarteio SET peso = 1";
+        QTest::newRow("order moved to another table") << "UPDATE korva_pcp.ordem_producao SET id_tabela_pcp = 2";
+        QTest::newRow("export order items detached") << "DELETE FROM korva_ven.item_pedido_lote";
+        QTest::newRow("recording body called past its check")
+            << "SELECT korva_pec.pkg_pesagem_desossa__gravar_peca_corpo(p_id_pesagem_desossa => 1, p_id_ordem_producao => 1,"
+               " p_peso => 1, p_sequencial_produto => NULL, p_usuario => 'x', p_forma_entrada => 'M', p_nome_terminal => 'x')";
     }
     void rights_and_master_data_are_read_only()
     {
@@ -240,11 +256,12 @@ private Q_SLOTS:
                                          " 'operador', 'Encerrada', 0, 1)"
                                       << "SELECT count(*) FROM korva_pec.pesagem_desossa_log WHERE descricao = 'Encerrada'"
                                       << "1";
-        QTest::newRow("box cancelled leaves its history")
-            << "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = 1"
-            << "SELECT usuario || ':' || motivo FROM korva_pcp.historico_lote_entrada WHERE id_lote_entrada = 1"
-               " ORDER BY id_historico_lote_entrada DESC LIMIT 1"
-            << "operador:ALTERACAO";
+        QTest::newRow("second copy flag of a box")
+            << "UPDATE korva_pcp.lote_entrada SET segunda_via = 1 WHERE id_lote_entrada = 1"
+            << "SELECT segunda_via FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1" << "1";
+        QTest::newRow("order's situation") << "UPDATE korva_pcp.ordem_producao SET situacao = 'P' WHERE id_ordem_producao = 1"
+                                           << "SELECT situacao FROM korva_pcp.ordem_producao WHERE id_ordem_producao = 1"
+                                           << "P";
         QTest::newRow("label layout used") << "SELECT korva_ven.pkg_layout_exp__setar_data_utilizacao(1)"
                                            << "SELECT count(*) FROM korva_ven.layout_exp WHERE id_layout_exp = 1"
                                               " AND data_utilizacao IS NOT NULL"
@@ -255,10 +272,11 @@ private Q_SLOTS:
         QTest::newRow("pallet dismantled") << "SELECT korva_pcp.pkg_pallet__desmontar_pallet(1, 1)"
                                            << "SELECT usuario_desmontagem FROM korva_pcp.pallet WHERE id_pallet = 1"
                                            << "operador";
-        QTest::newRow("order item totals") << "DELETE FROM korva_ven.item_pedido_lote WHERE sequencial_item_pedido = 1;"
-                                              " SELECT korva_ven.pkg_item_pedido_lote__atualiza_item_pedido(1)"
-                                           << "SELECT peso_atendido::text FROM korva_ven.item_pedido WHERE sequencial_item_pedido = 1"
-                                           << "0.000";
+        QTest::newRow("order item totals")
+            << "SELECT korva_ven.pkg_item_pedido_lote__atualiza_item_pedido(1)"
+            << "SELECT (i.peso_atendido = (SELECT coalesce(sum(l.peso), 0) FROM korva_ven.item_pedido_lote l"
+               " WHERE l.sequencial_item_pedido = 1))::text FROM korva_ven.item_pedido i WHERE sequencial_item_pedido = 1"
+            << "true";
         QTest::newRow("production finished") << "SELECT korva_pcp.pkg_historico_horas_tabela_pcp__ativa_desativa(1, 'Produção Finalizada', 'E')"
                                              << "SELECT korva_pcp.pkg_historico_horas_tabela_pcp__situacao_historico(1)"
                                              << "D";
@@ -266,9 +284,10 @@ private Q_SLOTS:
                                       << "SELECT count(*) FROM korva_pec.registro_capote WHERE id_pesagem_desossa = 1"
                                       << "1";
         QTest::newRow("traceability piece marked")
-            << "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, usuario,"
-               " forma_entrada, etiqueta_rastreabilidade) VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 90, 40,"
-               " 'operador', 'A', 'R0000000000003A2')"
+            << "SELECT korva_pec.pkg_pesagem_desossa__gravar_peca(p_id_pesagem_desossa =>"
+               " nextval('korva_pec.sq_pesagem_desossa'), p_id_ordem_producao => 1, p_peso => 40,"
+               " p_sequencial_produto => NULL, p_usuario => 'operador', p_forma_entrada => 'A', p_nome_terminal => 'T1',"
+               " p_etiqueta_rastreabilidade => 'R0000000000003A2')"
             << "SELECT a2 FROM korva_pec.registro_abate WHERE id_registro_abate = 3" << "1";
         QTest::newRow("accounting run") << "SELECT korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"
                                         << "SELECT count(*) FROM korva_fis.inconsistencia_contabilizacao" << "1";

@@ -42,31 +42,38 @@ QString toPositional(const QString& sql, int* parameterCount)
 } // namespace
 
 // The shapes of the statements the screens send: each one must at least be analysed and planned
-// against the schema by the module's role (tables, columns, joins, functions, rights). Nothing is
-// executed: a statement is prepared and explained with null values.
+// against the schema by the module's role (tables, columns, joins, functions, rights). Statements
+// that run inside the routines running with their owner's rights are planned as that owner: the
+// module role has no right to send them itself. Nothing is executed: a statement is prepared and
+// explained with null values.
 class StatementShapesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<korva::test::TestDatabase> m_database;
     QSqlDatabase m_operator;
+    QSqlDatabase m_owner;
 
-    void addRow(const char* name, const char* sql) { QTest::newRow(name) << QString::fromUtf8(sql); }
+    void addRow(const char* name, const char* sql) { QTest::newRow(name) << QString::fromUtf8(sql) << false; }
+    void addRoutineRow(const char* name, const char* sql) { QTest::newRow(name) << QString::fromUtf8(sql) << true; }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_database = std::make_unique<korva::test::TestDatabase>();
         m_operator = m_database->connectOperator("shapes_operator");
+        m_owner = m_database->connectAdmin("shapes_owner");
     }
     void cleanupTestCase()
     {
-        m_operator = QSqlDatabase();
+        m_operator = m_owner = QSqlDatabase();
         korva::db::closeConnection("shapes_operator");
+        korva::db::closeConnection("shapes_owner");
         m_database.reset();
     }
 
     void statement_is_planned_by_the_module_role_data()
     {
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("insideRoutine");
         addEntryListStatements();
         addStationSetUpStatements();
         addOrderAndProductStatements();
@@ -81,19 +88,21 @@ private Q_SLOTS:
     void statement_is_planned_by_the_module_role()
     {
         QFETCH(QString, sql);
+        QFETCH(bool, insideRoutine);
+        const QSqlDatabase& connection = insideRoutine ? m_owner : m_operator;
         int parameters = 0;
         const QString positional = toPositional(sql, &parameters);
         QStringList nulls;
         for (int i = 0; i < parameters; ++i)
             nulls << QStringLiteral("NULL");
         try {
-            Query(m_operator, QStringLiteral("PREPARE korva_shape AS ") + positional).exec();
-            Query(m_operator, QStringLiteral("EXPLAIN EXECUTE korva_shape")
+            Query(connection, QStringLiteral("PREPARE korva_shape AS ") + positional).exec();
+            Query(connection, QStringLiteral("EXPLAIN EXECUTE korva_shape")
                                   + (parameters ? u'(' + nulls.join(u',') + u')' : QString()))
                 .exec();
-            Query(m_operator, QStringLiteral("DEALLOCATE korva_shape")).exec();
+            Query(connection, QStringLiteral("DEALLOCATE korva_shape")).exec();
         } catch (const DbError& error) {
-            Query(m_operator, QStringLiteral("DEALLOCATE ALL")).exec();
+            Query(connection, QStringLiteral("DEALLOCATE ALL")).exec();
             QFAIL(error.what());
         }
     }
@@ -421,13 +430,13 @@ void StatementShapesTest::addConfirmAndRecordingStatements()
     addRow("packaging tare", R"(SELECT korva_ven.peso_bruto_produto(p.sequencial_produto, 0, :P_QTD_PC, :P_QTD_CX) AS tara_total,
         e.embalagem_individual, e.embalagem_coletiva, e.peso_embalagem FROM korva_ven.produto p
         LEFT JOIN korva_ven.embalagem_produto e ON e.sequencial_produto = p.sequencial_produto WHERE p.sequencial_produto = :SEQUENCIAL_PRODUTO)");
-    addRow("quartering row", R"(INSERT INTO korva_pcp.quarteio (id_quarteio, codigo_almoxarifado, id_endereco_almoxarifado, sequencial_produto,
+    addRoutineRow("quartering row", R"(INSERT INTO korva_pcp.quarteio (id_quarteio, codigo_almoxarifado, id_endereco_almoxarifado, sequencial_produto,
         id_carcaca_pesagem, data_movimentacao, peso, tara, usuario_criacao, id_linha_producao, forma_pesagem, tipo_peca,
         id_registro_abate, banda, origem, nome_terminal, id_tabela_pcp)
         VALUES (:ID_QUARTEIO, :CODIGO_ALMOXARIFADO, coalesce(CAST(:ID_ENDERECO_ALMOXARIFADO_ABATE AS numeric), :ID_ENDERECO_ALMOXARIFADO),
         :SEQUENCIAL_PRODUTO, :ID_CARCACA_PESAGEM, localtimestamp, :PESO, :TARA, btrim(session_user), :ID_LINHA_PRODUCAO,
         :FORMA_PESAGEM, :TIPO_PECA, :ID_REGISTRO_ABATE, :BANDA, 'D', :NOME_TERMINAL, :ID_TABELA_PCP_TENDAL))");
-    addRow("quartering box", R"(INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso,
+    addRoutineRow("quartering box", R"(INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso,
         tipo_movimento, especie_movimento, data_validade, quantidade, tipo_embalagem, tara_total, reimpressao, producao,
         reprocessamento, tara_embalagem, tara_caixa, data_impressa, codigo_sif, codigo_almoxarifado, id_endereco_almoxarifado,
         quarteio, desossa, origem, data_etiqueta, nome_terminal, id_tabela_pcp, liberado)
@@ -436,8 +445,8 @@ void StatementShapesTest::addConfirmAndRecordingStatements()
         current_date, :CODIGO_SIF, :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, 1, 1, 'QA', localtimestamp,
         :NOME_TERMINAL, :ID_TABELA_PCP_TENDAL, 0))");
     addRow("quartering completion", R"(SELECT korva_pcp.pkg_quarteio__gerar_quarteio_automatico(:ID_REGISTRO_ABATE, :BANDA, :ID_QUARTEIO, :SEQUENCIAL_PRODUTO))");
-    addRow("hook tare of a box", R"(UPDATE korva_pcp.lote_entrada SET tara_total = coalesce(CAST(:TARA_GANCHEIRA AS numeric), 0) WHERE id_lote_entrada = :ID_LOTE_ENTRADA)");
-    addRow("weighing row", R"(INSERT INTO korva_pec.pesagem_desossa (numero, peso, id_pesagem_desossa, id_ordem_producao, id_qualidade_carcaca,
+    addRoutineRow("hook tare of a box", R"(UPDATE korva_pcp.lote_entrada SET tara_total = coalesce(CAST(:TARA_GANCHEIRA AS numeric), 0) WHERE id_lote_entrada = :ID_LOTE_ENTRADA)");
+    addRoutineRow("weighing row", R"(INSERT INTO korva_pec.pesagem_desossa (numero, peso, id_pesagem_desossa, id_ordem_producao, id_qualidade_carcaca,
         id_tipificacao_gado, id_especie_gado, usuario, sequencial_produto, id_parametro_lote, data_movimento, id_local_producao,
         forma_entrada, id_lote_entrada, id_endereco_almoxarifado, id_registro_abate, etiqueta_rastreabilidade, banda,
         tara_gancheira, tara_carretilha, tara_gancheira_produto, tara_carretilha_produto, nome_terminal, id_recipiente_industrial,
@@ -448,7 +457,7 @@ void StatementShapesTest::addConfirmAndRecordingStatements()
         :ETIQUETA_RASTREABILIDADE, :BANDA, coalesce(CAST(:TARA_GANCHEIRA AS numeric), 0), coalesce(CAST(:TARA_CARRETILHA AS numeric), 0),
         coalesce(CAST(:TARA_GANCHEIRA_PRODUTO AS numeric), 0), coalesce(CAST(:TARA_CARRETILHA_PRODUTO AS numeric), 0), :NOME_TERMINAL,
         :ID_RECIPIENTE_INDUSTRIAL, :PESO_RECIPIENTE, :QTDE_VARA, :TARA_TOTAL_VARA, :TARA_BALANCIM))");
-    addRow("weighed box cancelled", R"(UPDATE korva_pcp.lote_entrada SET data_cancelamento = current_date, usuario_cancelamento = btrim(session_user),
+    addRoutineRow("weighed box cancelled", R"(UPDATE korva_pcp.lote_entrada SET data_cancelamento = current_date, usuario_cancelamento = btrim(session_user),
         cancelado = 1 WHERE id_lote_entrada = :ID_LOTE_ENTRADA)");
     addRow("package variable and replication", R"(SELECT korva.pkg_rpl__enable_replication_mode(),
         korva_pcp.pkg_lote_entrada__set_v_setando_expedido_cancelado(CAST(:VALOR AS smallint)), korva.pkg_rpl__disable_replication_mode())");
@@ -467,10 +476,10 @@ void StatementShapesTest::addConfirmAndRecordingStatements()
         FROM korva_pcp.lote_entrada l LEFT JOIN korva_pcp.tabela_pcp t ON t.id_tabela_pcp = l.id_tabela_pcp
         WHERE l.id_lote_entrada IN (SELECT numero FROM korva.clausula_in WHERE chave = 1) ORDER BY l.id_lote_entrada DESC)");
     addRow("split: weighing links", R"(SELECT s.* FROM korva_pec.pesagem_desossa_saida_auto s WHERE s.id_lote_entrada = :ID_LOTE_ENTRADA)");
-    addRow("split: new link", R"(INSERT INTO korva_pec.pesagem_desossa_saida_auto (id_pesagem_desossa_saida_auto, id_pesagem_desossa, id_lote_entrada)
+    addRoutineRow("split: new link", R"(INSERT INTO korva_pec.pesagem_desossa_saida_auto (id_pesagem_desossa_saida_auto, id_pesagem_desossa, id_lote_entrada)
         VALUES (nextval('korva_pec.sq_pesagem_desossa_saida_auto'), :ID_PESAGEM_DESOSSA, :ID_NOVO))");
     addRow("split: box number", R"(SELECT korva_pcp.pkg_lote_entrada__gera_numero_caixa(:ID_LINHA_PRODUCAO))");
-    addRow("split: ledger copy", R"(INSERT INTO korva_ven.conta_corrente_produto (sequencial_conta_corrente, data_movimento, especie, id_lote_entrada,
+    addRoutineRow("split: ledger copy", R"(INSERT INTO korva_ven.conta_corrente_produto (sequencial_conta_corrente, data_movimento, especie, id_lote_entrada,
         quantidade, sequencial_produto, tipo_movimento, historico, valor_unitario, valor_total, valor_custo, codigo_empresa,
         id_parametro_lote, quantidade2, id_linha_producao, codigo_almoxarifado, id_documento, sequencial_documento, operacao,
         observacao, id_pesagem_desossa, usuario)
@@ -530,14 +539,14 @@ void StatementShapesTest::addPalletAndReversalStatements()
         ORDER BY p.numero DESC LIMIT 1)");
     addRow("reader weighings of a box", R"(SELECT p.id_pesagem_desossa, count(1) OVER () AS total_registros FROM korva_pec.pesagem_desossa p
         WHERE p.id_lote_entrada = :ID_LOTE_ENTRADA AND p.forma_entrada = 'L')");
-    addRow("reversal: unlink stock", R"(UPDATE korva_pec.pesagem_desossa SET sq_conta_corrente_entrada = NULL, sq_conta_corrente_saida = NULL
+    addRoutineRow("reversal: unlink stock", R"(UPDATE korva_pec.pesagem_desossa SET sq_conta_corrente_entrada = NULL, sq_conta_corrente_saida = NULL
         WHERE id_pesagem_desossa = :ID_PESAGEM_DESOSSA AND (sq_conta_corrente_saida IS NOT NULL OR sq_conta_corrente_entrada IS NOT NULL))");
-    addRow("reversal: stock movements", R"(DELETE FROM korva_ven.conta_corrente_produto WHERE id_pesagem_desossa = :ID_PESAGEM_DESOSSA AND operacao = 'S')");
-    addRow("reversal: weighings of a box", R"(DELETE FROM korva_pec.pesagem_desossa WHERE id_lote_entrada = :ID_LOTE_ENTRADA)");
-    addRow("reversal: quartering", R"(UPDATE korva_pcp.quarteio SET data_estorno = localtimestamp, usuario_estorno = btrim(session_user)
+    addRoutineRow("reversal: stock movements", R"(DELETE FROM korva_ven.conta_corrente_produto WHERE id_pesagem_desossa = :ID_PESAGEM_DESOSSA AND operacao = 'S')");
+    addRoutineRow("reversal: weighings of a box", R"(DELETE FROM korva_pec.pesagem_desossa WHERE id_lote_entrada = :ID_LOTE_ENTRADA)");
+    addRoutineRow("reversal: quartering", R"(UPDATE korva_pcp.quarteio SET data_estorno = localtimestamp, usuario_estorno = btrim(session_user)
         WHERE id_quarteio = :ID_QUARTEIO AND origem NOT IN ('H', 'A', 'P'))");
     addRow("reversal: automatic quartering", R"(SELECT korva_pcp.pkg_quarteio__estornar_quarteio_automatico(:ID_REGISTRO_ABATE, :BANDA))");
-    addRow("reversal: box re-opened", R"(UPDATE korva_pcp.lote_entrada SET cancelado = 0, data_cancelamento = NULL, usuario_cancelamento = NULL
+    addRoutineRow("reversal: box re-opened", R"(UPDATE korva_pcp.lote_entrada SET cancelado = 0, data_cancelamento = NULL, usuario_cancelamento = NULL
         WHERE id_lote_entrada = :ID_LOTE_ENTRADA)");
 }
 
@@ -705,7 +714,7 @@ void StatementShapesTest::addReturnStatements()
     addRow("returned weight of a box", R"(SELECT sum(e.peso_retorno) FROM korva_pec.entrada_desossa_retorno e WHERE e.id_lote_entrada_lido = :ID_LOTE_ENTRADA)");
     addRow("active production table", R"(SELECT 1 FROM korva_pcp.historico_horas_tabela_pcp h WHERE h.id_tabela_pcp = :ID_TABELA_PCP
         AND h.situacao IN ('A', 'E') AND h.data_fim IS NULL)");
-    addRow("returned box", R"(INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, data_validade,
+    addRoutineRow("returned box", R"(INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, data_validade,
         tipo_embalagem, origem, id_item_recepcao_produto, codigo_sif, data_impressa, peso, quantidade, tara_total, tipo_movimento,
         especie_movimento, codigo_almoxarifado, id_endereco_almoxarifado, id_tabela_pcp, nome_terminal, tara_embalagem, tara_caixa,
         reimpressao, producao, reprocessamento, quarteio, desossa, data_etiqueta)
@@ -713,7 +722,7 @@ void StatementShapesTest::addReturnStatements()
         :TIPO_EMBALAGEM, :ORIGEM, :ID_ITEM_RECEPCAO_PRODUTO, :CODIGO_SIF, CAST(:DATA_IMPRESSA AS date), :PESO, :QUANTIDADE,
         :TARA_TOTAL, :TIPO_MOVIMENTO, :ESPECIE_MOVIMENTO, :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, :ID_TABELA_PCP,
         :NOME_TERMINAL, 0, 0, 0, 1, 0, 1, 1, localtimestamp))");
-    addRow("return row", R"(INSERT INTO korva_pec.entrada_desossa_retorno (id_entrada_desossa_retorno, id_ordem_producao, id_lote_entrada_lido,
+    addRoutineRow("return row", R"(INSERT INTO korva_pec.entrada_desossa_retorno (id_entrada_desossa_retorno, id_ordem_producao, id_lote_entrada_lido,
         peso_retorno, qtde_pecas_retorno, id_lote_entrada_retorno, id_item_recepcao_produto)
         VALUES (nextval('korva_pec.sq_entrada_desossa_retorno'), :ID_ORDEM_PRODUCAO, :ID_LOTE_ENTRADA_LIDO, :PESO_RETORNO,
         :QTDE_PECAS_RETORNO, :ID_LOTE_ENTRADA_RETORNO, :ID_ITEM_RECEPCAO_PRODUTO))");
@@ -722,7 +731,7 @@ void StatementShapesTest::addReturnStatements()
     addRow("products of the table's weighings", R"(SELECT DISTINCT pr.codigo_produto AS "Código", pr.descricao AS "Descrição"
         FROM korva_pec.pesagem_desossa p JOIN korva_pcp.ordem_producao o ON o.id_ordem_producao = p.id_ordem_producao
         JOIN korva_ven.produto pr ON pr.sequencial_produto = p.sequencial_produto WHERE o.id_tabela_pcp = :ID_TABELA_PCP)");
-    addRow("return reversal", R"(DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_entrada_desossa_retorno = :ID_ENTRADA_DESOSSA_RETORNO)");
+    addRoutineRow("return reversal", R"(DELETE FROM korva_pec.entrada_desossa_retorno WHERE id_entrada_desossa_retorno = :ID_ENTRADA_DESOSSA_RETORNO)");
     addRow("weighing of a label", R"(SELECT l.numero_caixa, p.etiqueta_rastreabilidade,
         CASE WHEN irp.sequencial_produto_origem IS NOT NULL THEN 1 ELSE 0 END AS produto_composto, l.id_lote_entrada, l.especie_movimento,
         l.tipo_movimento, l.peso, l.id_parametro_lote, l.quantidade, l.id_linha_producao,
