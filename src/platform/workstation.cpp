@@ -1,6 +1,7 @@
 #include "platform/workstation.h"
 
-#include <QDir>
+#include "platform/private_folder.h"
+
 #include <QSysInfo>
 
 namespace korva::platform {
@@ -19,12 +20,6 @@ QString stationName(const QString& clientName, const QString& computerName)
     return (useComputer ? computerName : clientName).toUpper();
 }
 
-QString temporaryFolder()
-{
-    QString path = QDir::tempPath();
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
+QString temporaryFolder() { return privateTemporaryFolder(); }
 
 } // namespace korva::platform

@@ -11,7 +11,7 @@ QString computerName();
 // client, the computer name otherwise; in upper case.
 QString stationName(const QString& clientName, const QString& computerName);
 
-// The temporary folder, with its final separator.
+// The user's private temporary folder, with its final separator (see privateTemporaryFolder).
 QString temporaryFolder();
 
 } // namespace korva::platform

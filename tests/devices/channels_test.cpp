@@ -106,7 +106,7 @@ class ChannelsTest : public QObject {
     std::unique_ptr<PtyPair> m_scale;
     std::unique_ptr<PtyPair> m_reader;
 
-    QString portIni() const { return m_tmp.filePath(QStringLiteral("TESSELAR/PORT.INI")); }
+    QString portIni() const { return QDir(PastaTemporariaPerifericos()).filePath(QStringLiteral("PORT.INI")); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -123,10 +123,10 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { installPortMap(PortMap::fromEnvironment()); }
 
-    void peripheral_folder_is_created_under_the_temporary_folder()
+    void peripheral_folder_is_created_under_the_users_private_folder()
     {
         const QString pasta = PastaTemporariaPerifericos();
-        QCOMPARE(pasta, m_tmp.filePath(QStringLiteral("TESSELAR/")));
+        QCOMPARE(pasta, m_tmp.filePath(QStringLiteral("korva-%1/TESSELAR/").arg(::geteuid())));
         QVERIFY(QFileInfo(pasta).isDir());
     }
 
