@@ -418,6 +418,7 @@ void TF_PesagemDesossaRetorno::abreRetornos()
         items[5]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_model->appendRow(items);
     }
+    grdRetornos->resizeColumnsToContents(); // box numbers and products whole at 12 points
     if (!m_retornos.isEmpty())
         grdRetornos->setCurrentIndex(m_model->index(0, 0));
 }

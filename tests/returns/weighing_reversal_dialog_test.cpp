@@ -71,8 +71,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("comRetorno");
         QTest::addColumn<QString>("depois");
         QTest::addColumn<QStringList>("mensagens");
-        QTest::newRow("F5: reversed") << int(Qt::Key_F5) << false << "0 0" << QStringList();
-        QTest::newRow("F8: reversed at once") << int(Qt::Key_F8) << false << "0 0" << QStringList();
+        // The station tells which weighing went with the label (the demo's weighing 1 of box 11).
+        const QString estornada = QStringLiteral("Pesagem estornada.\rPesagem 1 - 1001 TRASEIRO BOVINO RESFRIADO - 80.500 kg");
+        QTest::newRow("F5: reversed") << int(Qt::Key_F5) << false << "0 0" << QStringList{estornada};
+        QTest::newRow("F8: reversed at once") << int(Qt::Key_F8) << false << "0 0" << QStringList{estornada};
         QTest::newRow("F4: nothing") << int(Qt::Key_F4) << false << "1 1" << QStringList();
         QTest::newRow("F5 on a box with a return: refused")
             << int(Qt::Key_F5) << true << "1 1"
