@@ -156,7 +156,8 @@ void TcpChannel::waitForAttempt(int ms)
             loop.quit();
     });
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    // The operator's keys and clicks wait for the attempt's end: none acts on a channel half open.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 qint64 TcpChannel::write(const QByteArray& bytes)

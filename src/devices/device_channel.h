@@ -88,8 +88,9 @@ public:
     bool isActive() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Whether a connection attempt is still under way (looking the host up or connecting).
     bool isConnecting() const;
-    // Handles events until the connection attempt under way has connected or failed, or ms have
-    // passed. Returns at once when no attempt is under way; the socket's own signals end the wait.
+    // Handles events (user input held back until after) until the connection attempt under way has
+    // connected or failed, or ms have passed. Returns at once when no attempt is under way; the
+    // socket's own signals end the wait.
     void waitForAttempt(int ms);
     QString errorString() const { return m_socket.errorString(); }
     qint64 write(const QByteArray& bytes);
