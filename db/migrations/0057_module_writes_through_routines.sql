@@ -47,12 +47,15 @@ BEGIN
 END
 $wrap$;
 
+-- Where the row is gone (an order or a return that does not exist), the session's company is checked
+-- and the body gives its own refusal.
 SELECT pg_temp.verifica_empresa_antes('korva_pec', 'pkg_pesagem_desossa__gravar_peca',
-    'SELECT o.codigo_empresa FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = p_id_ordem_producao');
+    'SELECT coalesce((SELECT o.codigo_empresa FROM korva_pcp.ordem_producao o'
+    ' WHERE o.id_ordem_producao = p_id_ordem_producao), korva.pkg_korva__get_empresa())');
 SELECT pg_temp.verifica_empresa_antes('korva_pec', 'pkg_entrada_desossa_retorno__estorna_retorno',
-    'SELECT o.codigo_empresa FROM korva_pec.entrada_desossa_retorno r'
+    'SELECT coalesce((SELECT o.codigo_empresa FROM korva_pec.entrada_desossa_retorno r'
     ' JOIN korva_pcp.ordem_producao o ON o.id_ordem_producao = r.id_ordem_producao'
-    ' WHERE r.id_entrada_desossa_retorno = p_id_entrada_desossa_retorno');
+    ' WHERE r.id_entrada_desossa_retorno = p_id_entrada_desossa_retorno), korva.pkg_korva__get_empresa())');
 SELECT pg_temp.verifica_empresa_antes('korva_pcp', 'pkg_lote_entrada__dividir_caixas',
     'SELECT korva.pkg_korva__get_empresa()');
 SELECT pg_temp.verifica_empresa_antes('korva_ven', 'pkg_item_recepcao_produto__dividir_caixas',
@@ -79,8 +82,9 @@ CREATE FUNCTION korva_pec.pkg_entrada_desossa_retorno__grava_retorno(
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp
 AS $$
 BEGIN
-    PERFORM korva.verifica_permissao_empresa(
-        (SELECT o.codigo_empresa FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = p_id_ordem_producao));
+    PERFORM korva.verifica_permissao_empresa(coalesce(
+        (SELECT o.codigo_empresa FROM korva_pcp.ordem_producao o WHERE o.id_ordem_producao = p_id_ordem_producao),
+        korva.pkg_korva__get_empresa()));
     SELECT r.o_id_lote_entrada, r.o_numero_caixa, r.o_id_entrada_desossa_retorno
       INTO o_id_lote_entrada, o_numero_caixa, o_id_entrada_desossa_retorno
       FROM korva_pec.pkg_entrada_desossa_retorno__grava_retorno_corpo(

@@ -51,15 +51,19 @@ private Q_SLOTS:
         db::bindDatabase(QStringLiteral("Data_Base"), m_database->connectOperator(QStringLiteral("list-main")));
         exec(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)"));
         // Weighings of today's orders: 10.5 and 12.0 on order 2 (KG) and on order 3 (UN).
-        exec(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, "
-                            "sequencial_produto, id_especie_gado, nome_terminal) VALUES "
-                            "(9001, 2, 1, 10.5, 3, 1, 'DESOSSA01'), (9002, 2, 2, 12.0, 3, 1, 'DESOSSA01'), "
-                            "(9003, 3, 1, 10.5, 4, 1, 'DESOSSA01'), (9004, 3, 2, 12.0, 4, 1, 'DESOSSA01')"));
+        // Written as the administrator: the module's role records weighings only through the recording routine.
+        const QSqlDatabase admin = m_database->connectAdmin(QStringLiteral("list-admin"));
+        db::Query(admin, QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, "
+                                        "numero, peso, sequencial_produto, id_especie_gado, nome_terminal) VALUES "
+                                        "(9001, 2, 1, 10.5, 3, 1, 'DESOSSA01'), (9002, 2, 2, 12.0, 3, 1, 'DESOSSA01'), "
+                                        "(9003, 3, 1, 10.5, 4, 1, 'DESOSSA01'), (9004, 3, 2, 12.0, 4, 1, 'DESOSSA01')"))
+            .exec();
     }
     void cleanupTestCase()
     {
         db::unbindDatabase(QStringLiteral("Data_Base"));
         db::closeConnection(QStringLiteral("list-main"));
+        db::closeConnection(QStringLiteral("list-admin"));
         m_database.reset();
     }
 

@@ -38,11 +38,12 @@ QMap<LineKey, QList<double>> expectedLines(const Weighings& weighings, bool queb
     return lines;
 }
 
-void record(const Weighings& weighings)
+// Written as the administrator: the module's role records weighings only through the recording routine.
+void record(const QSqlDatabase& admin, const Weighings& weighings)
 {
     for (int i = 0; i < weighings.size(); ++i) {
         const Weighing& w = weighings[i];
-        db::Query(QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, "
+        db::Query(admin, QStringLiteral("INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, "
                                  "peso, sequencial_produto, id_especie_gado, id_qualidade_carcaca, tara_gancheira, nome_terminal) "
                                  "VALUES (:ID, :ORDEM, :NUMERO, :PESO, :PRODUTO, :ESPECIE, :QUALIDADE, :TARA, 'DESOSSA01')"))
             .bind(QStringLiteral("ID"), 9100 + i)
@@ -65,20 +66,23 @@ class WeighingReportTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestDatabase> m_database;
     QSqlDatabase m_connection;
+    QSqlDatabase m_admin;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_database = std::make_unique<test::TestDatabase>();
         m_connection = m_database->connectOperator(QStringLiteral("report-main"));
+        m_admin = m_database->connectAdmin(QStringLiteral("report-admin"));
         db::bindDatabase(QStringLiteral("Data_Base"), m_connection);
         db::Query(QStringLiteral("SELECT korva.pkg_korva__set_empresa(1)")).exec();
     }
     void cleanupTestCase()
     {
         db::unbindDatabase(QStringLiteral("Data_Base"));
-        m_connection = QSqlDatabase();
+        m_connection = m_admin = QSqlDatabase();
         db::closeConnection(QStringLiteral("report-main"));
+        db::closeConnection(QStringLiteral("report-admin"));
         m_database.reset();
     }
 
@@ -106,8 +110,10 @@ private Q_SLOTS:
     {
         QFETCH(Weighings, weighings);
         QFETCH(bool, quebra);
-        db::Transaction transaction(m_connection); // rolled back: each row starts from no weighing
-        record(weighings);
+        db::Query(m_admin, QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao = :o"))
+            .bind(QStringLiteral("o"), kOrdem)
+            .exec(); // each row starts from no weighing
+        record(m_admin, weighings);
         const entry_list::WeighingReportParameters parameters{1, kOrdem, QDate::currentDate(), quebra};
 
         WeighingReport report;

@@ -63,6 +63,18 @@ class ReturnReversalTest : public QObject {
     test::ReturnListDouble m_list;
     QStringList m_boxes; // the order's returned boxes, newest first
 
+    // A weighing of order 1 consuming the box, as another station's confirm does.
+    static void weighBox(const QString& numeroCaixa)
+    {
+        db::Query(QStringLiteral("SELECT korva_pec.pkg_pesagem_desossa__gravar_peca(p_id_pesagem_desossa => "
+                                 "nextval('korva_pec.sq_pesagem_desossa'), p_id_ordem_producao => 1, p_peso => 1, "
+                                 "p_sequencial_produto => NULL, p_usuario => 'operador', p_forma_entrada => 'L', "
+                                 "p_nome_terminal => 'DESOSSA02', p_id_lote_entrada => (SELECT id_lote_entrada "
+                                 "FROM korva_pcp.lote_entrada WHERE numero_caixa = :n))"))
+            .bind(QStringLiteral("n"), numeroCaixa)
+            .exec();
+    }
+
     static QString recordReturn(double peso)
     {
         db::Query query(QStringLiteral("SELECT o_numero_caixa FROM korva_pec.pkg_entrada_desossa_retorno__grava_retorno("
@@ -213,9 +225,8 @@ private Q_SLOTS:
                                   << "Operação não permitida! Etiqueta não informada!";
         QTest::newRow("label of no return of the order") << "00000011" << ""
                                   << "Número de Etiqueta inexistente ou não foi lida na Conferência de Abate !";
-        QTest::newRow("shipped") << "00000012" << "UPDATE korva_pcp.lote_entrada SET expedido = 1 WHERE numero_caixa = '00000012'"
-                                 << "Operação não permitida! Esta Etiqueta já foi baixada no estoque!";
-        QTest::newRow("consumed") << "00000012" << "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE numero_caixa = '00000012'"
+        QTest::newRow("shipped") << "00000012" << "shipped" << "Operação não permitida! Esta Etiqueta já foi baixada no estoque!";
+        QTest::newRow("cancelled") << "00000012" << "cancelled"
                                   << "Operação não permitida! Esta Etiqueta foi Cancelada ou Utilizada na Entada Desossa!";
     }
     void refusals_remove_nothing()
@@ -223,8 +234,15 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, setUp);
         QFETCH(QString, message);
-        if (!setUp.isEmpty())
-            db::Query(setUp).exec();
+        // Shipping and cancelling are other modules' work, done here as the administrator and undone after.
+        const auto restore = qScopeGuard([this] {
+            m_db->admin(QStringLiteral("UPDATE korva_pcp.lote_entrada SET expedido = 0, cancelado = 0 "
+                                       "WHERE numero_caixa = '00000012'"));
+        });
+        if (setUp == u"shipped")
+            m_db->admin(QStringLiteral("UPDATE korva_pcp.lote_entrada SET expedido = 1 WHERE numero_caixa = '00000012'"));
+        if (setUp == u"cancelled")
+            m_db->admin(QStringLiteral("UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE numero_caixa = '00000012'"));
         test::ScriptedOperator scripted;
         returns::ReturnReversal reversal(1, 1);
         QVERIFY(!reversal.estorna(label));
@@ -262,10 +280,8 @@ private Q_SLOTS:
 
     void a_box_consumed_meanwhile_keeps_its_return()
     {
-        // The box was cancelled after the dialog listed it: the server refuses and removes nothing.
-        db::Query(QStringLiteral("UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE numero_caixa = :n"))
-            .bind(QStringLiteral("n"), m_boxes[0])
-            .exec();
+        // The box was weighed after the dialog listed it: the server refuses and removes nothing.
+        weighBox(m_boxes[0]);
         bool refused = false;
         {
             db::Transaction attempt(db::database(), db::Transaction::Savepoint);
