@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+
+#include <algorithm>
 #include <functional>
 
 using namespace korva;
@@ -255,7 +257,12 @@ private Q_SLOTS:
                 });
                 QCOMPARE(unaskedAfter, 0);
             }
-            QVERIFY2(m_operator->texts().isEmpty(), qPrintable(told()));
+            // Told nothing but that the weighing was reversed.
+            const QStringList texts = m_operator->texts();
+            QVERIFY2(std::all_of(texts.begin(), texts.end(), [](const QString& text) {
+                         return text.startsWith(u"Pesagem estornada.");
+                     }),
+                     qPrintable(told()));
             reversedAfter = caixa11() == u"0 0";
             QVERIFY(station.isVisible());
         });

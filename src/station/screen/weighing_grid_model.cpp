@@ -1,6 +1,7 @@
 #include "station/screen/weighing_grid_model.h"
 
 #include <QLocale>
+#include <QTimer>
 
 namespace korva::station {
 
@@ -46,13 +47,16 @@ void WeighingGridModel::acrescentar(const Row& pesagem)
 
 bool WeighingGridModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && haMais && haMais();
+    return !parent.isValid() && !m_paginaLida && haMais && haMais();
 }
 
 void WeighingGridModel::fetchMore(const QModelIndex& parent)
 {
-    if (!parent.isValid() && lerMais)
-        lerMais();
+    if (parent.isValid() || !lerMais || m_paginaLida)
+        return;
+    m_paginaLida = true;
+    QTimer::singleShot(0, this, [this] { m_paginaLida = false; });
+    lerMais();
 }
 
 } // namespace korva::station

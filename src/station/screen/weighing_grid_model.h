@@ -26,6 +26,9 @@ public:
 
 private:
     void acrescentar(const Row& pesagem);
+
+    // One page per scroll: the view asks again while it lays out the page just read.
+    bool m_paginaLida = false;
 };
 
 } // namespace korva::station
