@@ -265,7 +265,9 @@ INSERT INTO korva_pcp.parametros (codigo_empresa, controla_producao_terminal, re
     utiliza_controle_producao, exige_produto_materia_prima_op, hora_inicio_dia, limite_peso_minimo,
     limite_peso_maximo, pecas_maxima_gancheira, tipo_mov_quarteio_entrada, especie_relacionada_quarteio,
     utiliza_quebra_frio_desossa, data_abate_mercado_destino, tara_fixa_desossa, tara_carretilha, tara_gancheira)
-VALUES (1, 0, 0, 0, 1, 5, 0, 0, 0, '05:00', 80, 20, 12, 100, 'QUA', 0, 0, 0, 3.3, 1.5);
+-- The demo plant records stops (Alt+F12), but waits a whole shift (480 minutes) of idleness before
+-- opening one by itself: a demo is mostly talk between weighings.
+VALUES (1, 0, 0, 0, 1, 480, 0, 0, 0, '05:00', 80, 20, 12, 100, 'QUA', 0, 0, 0, 3.3, 1.5);
 INSERT INTO korva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa, imprime_empresa, sif)
 VALUES (1, '00000000', 0, '1234');
 
