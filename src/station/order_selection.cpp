@@ -43,8 +43,8 @@ SELECT SUBSTR('OP: ' || ORDP.ID_TABELA_PCP || ' - ' ||
 
 // Per order line: what is ordered in kilograms and in pieces, and what was registered. The orders
 // are those of the station's production table and of the day's planned tables, each reached by
-// an index, and each order's weighings are counted through its own index range: no other day's
-// rows are read.
+// an index; what each registered is its row of the totals the database keeps as weighings are
+// written (0071), so no weighing is read.
 const QString kTotalSql = QStringLiteral(R"(WITH TABELAS AS (
 SELECT /*PRG #5107*/ CAST(:ID_TABELA_PCP AS numeric) AS ID_TABELA_PCP
  UNION
@@ -64,11 +64,9 @@ SELECT O.ID_ORDEM_PRODUCAO, O.ID_TABELA_PCP, T.ORIGEM, T.DATA_PROGRAMACAO, PR.CO
   JOIN KORVA_PCP.LINHA_PRODUCAO L ON L.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO
   LEFT JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = O.SEQUENCIAL_PRODUTO),
 ORD AS (
-SELECT O.*, REG.QTDE_REG, REG.PESO_REG
+SELECT O.*, COALESCE(REG.QTDE_REG, 0) AS QTDE_REG, COALESCE(REG.PESO_REG, 0) AS PESO_REG
   FROM ORD_SEM_REG O
- CROSS JOIN LATERAL (SELECT COUNT(*) AS QTDE_REG, COALESCE(SUM(P.PESO), 0) AS PESO_REG
-                       FROM KORVA_PEC.PESAGEM_DESOSSA P
-                      WHERE P.ID_ORDEM_PRODUCAO = O.ID_ORDEM_PRODUCAO) REG),
+  LEFT JOIN KORVA_PEC.TOTAL_ORDEM_PESAGEM REG ON REG.ID_ORDEM_PRODUCAO = O.ID_ORDEM_PRODUCAO),
 OP AS (
 SELECT * FROM ORD WHERE ID_TABELA_PCP = CAST(:ID_TABELA_PCP AS numeric) AND ORIGEM <> 'I' AND QTDE_PRODUZIR > 0),
 PROD AS (
