@@ -1,10 +1,14 @@
+#include "db/databases.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "station/query_rows.h"
 #include "station/station_core.h"
 #include "station_fixture.h"
 #include "test_registry.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <functional>
 
 using namespace korva;
 using namespace korva::station;
@@ -131,6 +135,147 @@ void estorna(int ordem, int numero)
              .arg(numero));
 }
 
+// The registered count and weight of each order that has weighings, "order:count:weight": as the
+// database keeps them, and counted over every weighing of the plant.
+QStringList linhasDe(const QString& sql)
+{
+    db::Query query(test::adminConnection(), sql);
+    query.exec();
+    QStringList linhas;
+    while (query.next())
+        linhas << query.value(0).toString();
+    return linhas;
+}
+
+QStringList totaisMantidos()
+{
+    return linhasDe(QStringLiteral("SELECT id_ordem_producao || ':' || qtde_reg || ':' || peso_reg "
+                                   "FROM korva_pec.total_ordem_pesagem ORDER BY id_ordem_producao"));
+}
+
+QStringList totaisRecontados()
+{
+    return linhasDe(QStringLiteral("SELECT id_ordem_producao || ':' || count(*) || ':' || "
+                                   "CAST(coalesce(sum(peso), 0) AS numeric(15,3)) FROM korva_pec.pesagem_desossa "
+                                   "GROUP BY id_ordem_producao ORDER BY id_ordem_producao"));
+}
+
+bool temPesagens(const QStringList& totais, int ordem)
+{
+    const QString prefixo = QString::number(ordem) + u':';
+    return std::any_of(totais.begin(), totais.end(), [&prefixo](const QString& t) { return t.startsWith(prefixo); });
+}
+
+double idPesagem(const QString& condicao, const QVariant& valor)
+{
+    db::Query query(test::adminConnection(),
+                    QStringLiteral("SELECT max(p.id_pesagem_desossa) FROM korva_pec.pesagem_desossa p WHERE ") + condicao);
+    query.bind(QStringLiteral("VALOR"), valor);
+    return query.scalar().toDouble();
+}
+
+double ultimaPesagemDaOrdem(int ordem)
+{
+    return idPesagem(QStringLiteral("p.id_ordem_producao = CAST(:VALOR AS numeric)"), ordem);
+}
+
+double pesagemDaCaixa(const QString& numeroCaixa)
+{
+    return idPesagem(QStringLiteral("p.id_lote_entrada = (SELECT l.id_lote_entrada FROM korva_pcp.lote_entrada l "
+                                    "WHERE l.numero_caixa = :VALOR)"),
+                     numeroCaixa);
+}
+
+// What the station writes, through its routines on the operator's connection.
+void gravaComoEstacao(int ordem, const QString& peso, const QString& numeroCaixa = QString())
+{
+    db::Query query(QStringLiteral(
+        "SELECT korva_pec.pkg_pesagem_desossa__gravar_peca(p_id_pesagem_desossa => "
+        "nextval('korva_pec.sq_pesagem_desossa'), p_id_ordem_producao => CAST(:ORDEM AS numeric), "
+        "p_peso => CAST(:PESO AS numeric), p_sequencial_produto => NULL, p_usuario => 'operador', "
+        "p_forma_entrada => 'L', p_nome_terminal => 'DESOSSA01', p_id_lote_entrada => "
+        "(SELECT l.id_lote_entrada FROM korva_pcp.lote_entrada l WHERE l.numero_caixa = :CAIXA))"));
+    query.bind(QStringLiteral("ORDEM"), ordem)
+        .bind(QStringLiteral("PESO"), peso)
+        .bind(QStringLiteral("CAIXA"), numeroCaixa.isEmpty() ? QVariant() : QVariant(numeroCaixa))
+        .exec();
+}
+
+void estornaComoEstacao(double idPesagemDesossa)
+{
+    db::Query query(QStringLiteral(
+        "SELECT korva_pec.pkg_pesagem_desossa__estornar_etiqueta("
+        "p_id_pesagem_desossa => p.id_pesagem_desossa, p_id_lote_entrada => p.id_lote_entrada, "
+        "p_codigo_barras => NULL, p_produto_composto => 0::smallint, p_especie_movimento => NULL, "
+        "p_peso => p.peso, p_sequencial_produto => p.sequencial_produto, p_tipo_movimento => NULL, "
+        "p_numero_caixa => NULL, p_id_parametro_lote => NULL, p_quantidade => 0, "
+        "p_id_linha_producao => 1, p_codigo_almoxarifado => 10) "
+        "FROM korva_pec.pesagem_desossa p WHERE p.id_pesagem_desossa = CAST(:ID AS numeric)"));
+    query.bind(QStringLiteral("ID"), idPesagemDesossa).exec();
+}
+
+// Two returns from the box order 1 consumed, the first of them reversed.
+void retornosComoEstacao()
+{
+    const auto retorna = [](const QString& peso) {
+        db::Query query(QStringLiteral("SELECT o_id_entrada_desossa_retorno FROM "
+                                       "korva_pec.pkg_entrada_desossa_retorno__grava_retorno("
+                                       "1, 11, CAST(:PESO AS numeric), 1, 0, 1, 'DESOSSA01')"));
+        query.bind(QStringLiteral("PESO"), peso);
+        return query.scalar();
+    };
+    const QVariant primeiro = retorna(QStringLiteral("2.5"));
+    retorna(QStringLiteral("1.25"));
+    db::Query(QStringLiteral("SELECT korva_pec.pkg_entrada_desossa_retorno__estorna_retorno("
+                             "CAST(:ID AS numeric), 1)"))
+        .bind(QStringLiteral("ID"), primeiro)
+        .exec();
+}
+
+// The writes of a shift, one kind per name; each leaves the plant as the next one expects.
+const QHash<QString, std::function<void()>>& escritas()
+{
+    static const QHash<QString, std::function<void()>> porNome{
+        {QStringLiteral("pieces"),
+         [] {
+             gravaComoEstacao(2, QStringLiteral("10.5"));
+             gravaComoEstacao(2, QStringLiteral("11.25"));
+             gravaComoEstacao(12, QStringLiteral("0.125"));
+         }},
+        {QStringLiteral("box of two pieces"),
+         [] {
+             db::Transaction transacao(db::database());
+             gravaComoEstacao(1, QStringLiteral("7.5"), QStringLiteral("00000001"));
+             gravaComoEstacao(1, QStringLiteral("6.25"), QStringLiteral("00000001"));
+             transacao.commit();
+         }},
+        {QStringLiteral("returns"), retornosComoEstacao},
+        {QStringLiteral("piece reversed"), [] { estornaComoEstacao(ultimaPesagemDaOrdem(2)); }},
+        {QStringLiteral("box reversed"), [] { estornaComoEstacao(pesagemDaCaixa(QStringLiteral("00000001"))); }},
+        {QStringLiteral("moved"),
+         [] {
+             exec(QStringLiteral("UPDATE korva_pec.pesagem_desossa SET id_ordem_producao = 4, numero = 900 "
+                                 "WHERE id_ordem_producao = 12"));
+         }},
+        {QStringLiteral("weight corrected"),
+         [] {
+             test::adminQuery(QStringLiteral("UPDATE korva_pec.pesagem_desossa SET peso = peso + 0.5 "
+                                             "WHERE id_pesagem_desossa = CAST(:ID AS numeric)"))
+                 .bind(QStringLiteral("ID"), ultimaPesagemDaOrdem(2))
+                 .exec();
+         }},
+        {QStringLiteral("last of an order reversed"), [] { estornaComoEstacao(ultimaPesagemDaOrdem(5)); }},
+        {QStringLiteral("several orders deleted"),
+         [] { exec(QStringLiteral("DELETE FROM korva_pec.pesagem_desossa WHERE id_ordem_producao IN (9, 10, 11)")); }},
+        {QStringLiteral("other columns"),
+         [] {
+             exec(QStringLiteral("UPDATE korva_pec.pesagem_desossa SET data_movimento = data_movimento "
+                                 "WHERE id_ordem_producao IN (1, 2, 4)"));
+         }},
+    };
+    return porNome;
+}
+
 } // namespace
 
 // The station's totals read only the orders and weighings they sum; they must still equal the
@@ -218,6 +363,47 @@ private Q_SLOTS:
         const QDate dia = QDate::currentDate().addDays(dias);
         const QStringList lidos = descrito(StationCore::lerTotais(tabela, produto, principal, tipoLinha, dia));
         QCOMPARE(lidos, recontagem(tabela, produto, principal, tipoLinha, dia));
+    }
+
+    // After each kind of write a shift makes, in turn, the totals the database keeps equal a
+    // recount over every weighing, orders left without weighings included, and the station's
+    // totals still equal the full recount.
+    void kept_totals_equal_a_recount_after_each_write_data()
+    {
+        QTest::addColumn<QString>("escrita");
+        QTest::addColumn<bool>("mudaPesagens");
+        QTest::addColumn<int>("ordemZerada");
+        QTest::newRow("pieces recorded by the station") << "pieces" << true << 0;
+        QTest::newRow("a box of two pieces in one transaction") << "box of two pieces" << true << 0;
+        QTest::newRow("returns and a return's reversal") << "returns" << false << 0;
+        QTest::newRow("a piece reversed by the station") << "piece reversed" << true << 0;
+        QTest::newRow("the box of two pieces reversed") << "box reversed" << true << 0;
+        QTest::newRow("a weighing moved to another order") << "moved" << true << 12;
+        QTest::newRow("a weight corrected") << "weight corrected" << true << 0;
+        QTest::newRow("an order's last weighing reversed") << "last of an order reversed" << true << 5;
+        QTest::newRow("several orders' weighings deleted at once") << "several orders deleted" << true << 10;
+        QTest::newRow("other columns of weighings changed") << "other columns" << false << 0;
+    }
+    void kept_totals_equal_a_recount_after_each_write()
+    {
+        QFETCH(QString, escrita);
+        QFETCH(bool, mudaPesagens);
+        QFETCH(int, ordemZerada);
+        const QStringList antes = totaisRecontados();
+        escritas().value(escrita)();
+        const QStringList depois = totaisRecontados();
+        QCOMPARE(depois != antes, mudaPesagens);
+        if (ordemZerada != 0) {
+            QVERIFY(temPesagens(antes, ordemZerada));
+            QVERIFY(!temPesagens(depois, ordemZerada));
+        }
+        QCOMPARE(totaisMantidos(), depois);
+        const QDate hoje = QDate::currentDate();
+        for (const double tabela : {1.0, 2.0}) {
+            const QStringList lidos = descrito(StationCore::lerTotais(tabela, QString(), QStringLiteral("1001"),
+                                                                      QStringLiteral("P"), hoje));
+            QCOMPARE(lidos, recontagem(tabela, QString(), QStringLiteral("1001"), QStringLiteral("P"), hoje));
+        }
     }
 };
 
