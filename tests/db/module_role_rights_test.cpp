@@ -136,6 +136,8 @@ private Q_SLOTS:
                " VALUES (nextval('korva_pec.sq_pesagem_desossa'), 1, 9999, 1, 'operador')";
         QTest::newRow("weighing deleted directly") << "DELETE FROM korva_pec.pesagem_desossa";
         QTest::newRow("weighing's weight changed") << "UPDATE korva_pec.pesagem_desossa SET peso = 1";
+        QTest::newRow("order totals changed") << "UPDATE korva_pec.total_ordem_pesagem SET qtde_reg = 0";
+        QTest::newRow("order totals erased") << "DELETE FROM korva_pec.total_ordem_pesagem";
         QTest::newRow("box consumed directly") << "UPDATE korva_pcp.lote_entrada SET cancelado = 1 WHERE id_lote_entrada = 1";
         QTest::newRow("box deleted") << "DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1";
         QTest::newRow("stock movements erased") << "DELETE FROM korva_ven.conta_corrente_produto";

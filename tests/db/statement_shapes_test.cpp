@@ -305,6 +305,9 @@ void StatementShapesTest::addOrderAndProductStatements()
         WHERE t.id_tabela_pcp = :ID_TABELA_PCP AND (pr.codigo_produto = :CODIGO_PRODUTO
               OR (l.permitir_subst_mp_ent_prod = 1 AND CAST(:CODIGO_PRODUTO_PRINCIPAL AS numeric) IN (0, pr.codigo_produto)))
         GROUP BY o.id_ordem_producao, pr.peso_bruto)");
+    addRow("order totals kept", R"(SELECT coalesce(r.qtde_reg, 0) AS qtde_reg, coalesce(r.peso_reg, 0) AS peso_reg
+        FROM korva_pcp.ordem_producao o LEFT JOIN korva_pec.total_ordem_pesagem r ON r.id_ordem_producao = o.id_ordem_producao
+        WHERE o.id_tabela_pcp = CAST(:ID_TABELA_PCP AS numeric))");
     addRow("product list branches", R"(SELECT DISTINCT forma_movimentacao, sequencial_produto, descricao, codigo_produto, tara_carretilha,
         tara_gancheira, apuracao_quantidade_expedida, tara_balancim FROM (
           SELECT p.* FROM korva_ven.produto p WHERE EXISTS (SELECT 1 FROM korva_pcp.ordem_producao o
