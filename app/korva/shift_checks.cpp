@@ -111,6 +111,22 @@ ShiftCheck numbersUniquePerOrder(const QSqlDatabase& admin)
             QStringLiteral("%1 numbers used more than once").arg(repeated)};
 }
 
+// The totals the database keeps per order as weighings are written equal a recount of every weighing:
+// an order missing on either side, or with another count or weight, differs.
+ShiftCheck orderTotalsKept(const QSqlDatabase& admin)
+{
+    const int differing =
+        Query(admin, QStringLiteral("SELECT count(*) FROM korva_pec.total_ordem_pesagem t "
+                                    "FULL JOIN (SELECT id_ordem_producao, count(*) AS qtde_reg, coalesce(sum(peso), 0) AS peso_reg "
+                                    "             FROM korva_pec.pesagem_desossa GROUP BY id_ordem_producao) r "
+                                    "  ON r.id_ordem_producao = t.id_ordem_producao "
+                                    "WHERE t.qtde_reg IS DISTINCT FROM r.qtde_reg OR t.peso_reg IS DISTINCT FROM r.peso_reg"))
+            .scalar()
+            .toInt();
+    return {QStringLiteral("order totals equal a recount of the weighings"), differing == 0,
+            QStringLiteral("%1 orders whose kept count or weight differs from their weighings").arg(differing)};
+}
+
 // The inner pieces of the hooks (every piece but the last): they have no label of their own.
 // Returns their ids; `broken` counts hooks whose pieces are not all there.
 QSet<qint64> innerHookPieces(const QSqlDatabase& admin, const ShiftPlan& plan, const QList<HookRecord>& hooks,
@@ -339,7 +355,7 @@ QList<ShiftCheck> checkShift(const QSqlDatabase& admin, const ShiftPlan& plan, c
 {
     QList<ShiftCheck> checks{weighingsRecorded(admin, plan, report)};
     checks << boxesConsumedOnce(admin, plan) << refusedBoxesNotConsumed(admin, plan);
-    checks << numbersUniquePerOrder(admin) << labelsMatchWeighings(admin, plan, report, jobs)
+    checks << numbersUniquePerOrder(admin) << orderTotalsKept(admin) << labelsMatchWeighings(admin, plan, report, jobs)
            << stockMovements(admin, plan) << returnsBalanced(admin, plan, report) << palletsWhole(admin, plan);
     return checks;
 }

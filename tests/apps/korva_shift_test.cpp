@@ -213,6 +213,8 @@ private Q_SLOTS:
         QTest::newRow("a standing pallet with a box consumed")
             << "pallet box" << QStringList{QStringLiteral("every pallet consumed whole")};
         QTest::newRow("the expired box weighed") << "expired box" << QStringList{QStringLiteral("no box refused")};
+        QTest::newRow("an order's kept totals off by one weighing")
+            << "totals off" << QStringList{QStringLiteral("order totals equal a recount")};
     }
     void the_checks_accept_exactly_what_the_stations_reported()
     {
@@ -288,6 +290,10 @@ private Q_SLOTS:
             print(top + 4, weigh(top + 4, 0, expired));
             report.weighings = 5;
         }
+        if (change == u"totals off")
+            Query(admin, QStringLiteral("UPDATE korva_pec.total_ordem_pesagem SET qtde_reg = qtde_reg + 1 "
+                                        "WHERE id_ordem_producao = 1"))
+                .exec();
         if (change != u"forget reversal")
             report.reversed << reversed;
         if (change != u"forget hook")

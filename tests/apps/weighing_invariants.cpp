@@ -71,11 +71,31 @@ QStringList brokenNumbers(const QSqlDatabase& admin, qint64 lastWeighingBefore)
     return broken;
 }
 
+// Orders whose count and weight kept by the database (korva_pec.total_ordem_pesagem) differ from
+// their weighings: a weighing rolled back or cut off must leave its order's totals as they were.
+QStringList brokenOrderTotals(const QSqlDatabase& admin)
+{
+    Query totals(admin, QStringLiteral(
+                            "SELECT coalesce(t.id_ordem_producao, r.id_ordem_producao), t.qtde_reg, t.peso_reg, "
+                            "r.qtde_reg, r.peso_reg FROM korva_pec.total_ordem_pesagem t "
+                            "FULL JOIN (SELECT id_ordem_producao, count(*) AS qtde_reg, coalesce(sum(peso), 0) AS peso_reg "
+                            "             FROM korva_pec.pesagem_desossa GROUP BY id_ordem_producao) r "
+                            "  ON r.id_ordem_producao = t.id_ordem_producao "
+                            "WHERE t.qtde_reg IS DISTINCT FROM r.qtde_reg OR t.peso_reg IS DISTINCT FROM r.peso_reg"));
+    totals.exec();
+    QStringList broken;
+    while (totals.next())
+        broken << QStringLiteral("order %1: totals kept %2 weighings of %3 kg, recounted %4 of %5 kg")
+                      .arg(totals.value(0).toString(), totals.value(1).toString(), totals.value(2).toString(),
+                           totals.value(3).toString(), totals.value(4).toString());
+    return broken;
+}
+
 } // namespace
 
 QStringList brokenWeighings(const QSqlDatabase& admin, qint64 lastWeighingBefore, qint64 firstBox, int boxCount)
 {
-    return brokenBoxes(admin, firstBox, boxCount) + brokenNumbers(admin, lastWeighingBefore);
+    return brokenBoxes(admin, firstBox, boxCount) + brokenNumbers(admin, lastWeighingBefore) + brokenOrderTotals(admin);
 }
 
 int weighingsSince(const QSqlDatabase& admin, qint64 lastWeighingBefore)

@@ -5,7 +5,8 @@
 
 namespace korva::test {
 
-// A weighing is written whole or not at all: its row with its number, and the box it consumed.
+// A weighing is written whole or not at all: its row with its number, the box it consumed and its
+// order's kept totals.
 // Checked on the weighings above `lastWeighingBefore` and the boxes firstBox .. firstBox + boxCount - 1
 // (8 digits); returns what is broken, empty when every weighing is whole.
 QStringList brokenWeighings(const QSqlDatabase& admin, qint64 lastWeighingBefore, qint64 firstBox, int boxCount);
