@@ -180,12 +180,17 @@ void StationScales::ConfigurarCanalBalanca(TParametrizacaoPeriferico& parametros
     }
 }
 
+// A frame is read after its port's read notice has returned: a message the frame opens (the
+// automatic confirm's refusal) runs its own event loop, and a port does not tell new bytes again
+// from inside its own notice, so the displays would stand still behind the message.
 void StationScales::conectar(WeightAcquisition& acquisition)
 {
-    connect(&m_comDataPacketBalanca, &PacketReader::packet, this,
-            [&acquisition](const QString& text) { acquisition.ComDataPacketBalancaPacket(text); });
-    connect(&m_ssClientBalanca, &TcpChannel::textReceived, this,
-            [&acquisition](const QString& text) { acquisition.ssClientBalancaRead(text); });
+    connect(
+        &m_comDataPacketBalanca, &PacketReader::packet, this,
+        [&acquisition](const QString& text) { acquisition.ComDataPacketBalancaPacket(text); }, Qt::QueuedConnection);
+    connect(
+        &m_ssClientBalanca, &TcpChannel::textReceived, this,
+        [&acquisition](const QString& text) { acquisition.ssClientBalancaRead(text); }, Qt::QueuedConnection);
 }
 
 void StationScales::solicitarPeso()

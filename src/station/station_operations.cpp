@@ -13,6 +13,8 @@
 #include "station/station_core.h"
 #include "station/station_labels.h"
 
+#include <QScopeGuard>
+
 namespace korva::station {
 
 StationOperations::StationOperations() = default;
@@ -148,16 +150,19 @@ void StationOperations::validaProduto()
     m_validandoProduto = false;
 }
 
-void StationOperations::B_ConfirmaClick()
-{
-    if (m_confirm)
-        m_confirm->B_ConfirmaClick(false);
-}
+void StationOperations::B_ConfirmaClick() { confirma(false); }
 
-void StationOperations::B_ConfirmaClickBalanca()
+void StationOperations::B_ConfirmaClickBalanca() { confirma(true); }
+
+// The scale goes on sending frames while a confirm's message is open: a confirm they press then
+// is not started, the load under way is the open one's.
+void StationOperations::confirma(bool pelaBalanca)
 {
-    if (m_confirm)
-        m_confirm->B_ConfirmaClick(true);
+    if (!m_confirm || m_confirmando)
+        return;
+    m_confirmando = true;
+    const auto fim = qScopeGuard([this] { m_confirmando = false; });
+    m_confirm->B_ConfirmaClick(pelaBalanca);
 }
 
 } // namespace korva::station

@@ -28,6 +28,7 @@ public:
 
 private:
     void lendo(const std::function<void()>& leitura);
+    void confirma(bool pelaBalanca);
     void etiquetasAposLeitura();
     void attachPallets(StationCore& core);
 
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<Reversal> m_estorno;
     StationCore* m_core = nullptr;
     bool m_validandoProduto = false;
+    bool m_confirmando = false;
 };
 
 } // namespace korva::station

@@ -2,6 +2,7 @@
 #include "entry_list/tf_pesagem_desossa.h"
 #include "host_harness.h"
 #include "scripted_operator.h"
+#include "services/tf_mensagem.h"
 #include "station/controls.h"
 #include "station/station_core.h"
 #include "station/screen/tf_pesagem_desossa_detalhe.h"
@@ -72,6 +73,66 @@ private Q_SLOTS:
         for (const QString& texto : op.texts())
             QCOMPARE(texto, QStringLiteral("É necessário informar o produto!"));
         QCOMPARE(scale.connected(), 0); // the station let the scale go
+    }
+
+    // A message over the station, here the refusal of the scale's own automatic confirm, shown
+    // from inside the frame that pressed it: the gross and net displays keep following the scale
+    // behind it, and the frames read meanwhile stack no second message on it.
+    void the_weights_follow_the_scale_behind_a_message()
+    {
+        test::HostHarness host;
+        test::TcpScale scale;
+        QVERIFY(scale.server.isListening());
+        host.session().admin(QStringLiteral("UPDATE korva_pcp.parametro_balanca_item SET ip = '127.0.0.1', ip_porta = %1 "
+                                            "WHERE id_parametro_balanca_item = 1")
+                                 .arg(scale.server.serverPort()));
+        host.session().admin("UPDATE korva_pcp.parametro_balanca SET porta_leitor = NULL, tipo_leitor = 'L'");
+        host.session().admin("UPDATE korva_pcp.linha_producao SET forma_entrada_padrao = 'B' WHERE id_linha_producao = 1");
+
+        QString texto, bruto, liquido;
+        int mensagens = 0;
+        QTimer janelas; // the most message windows up at once; a second one is closed at once
+        QObject::connect(&janelas, &QTimer::timeout, [&] {
+            QList<QWidget*> abertas;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<services::TF_Mensagem*>(w) && w->isVisible())
+                    abertas << w;
+            mensagens = std::max(mensagens, int(abertas.size()));
+            if (abertas.size() > 1)
+                abertas.constLast()->hide();
+        });
+        janelas.start(10);
+        const bool ran = host.runModalList([&](TF_PesagemDesossa& list) {
+            const QModelIndex row = list.indexOfOrder(2).siblingAtColumn(TF_PesagemDesossa::ColProduto);
+            test::click(list.cxGrid1->viewport(), list.cxGrid1->visualRect(row).center());
+            test::whenModal<TF_PesagemDesossaDetalhe>([&](TF_PesagemDesossaDetalhe& station) {
+                QVERIFY(QTest::qWaitFor([&] { return station.opened(); }, 10000));
+                test::whenModal<services::TF_Mensagem>([&](services::TF_Mensagem& mensagem) {
+                    texto = mensagem.lblPnlMsg->text();
+                    scale.simulator.apply(QStringLiteral("load 31.400 4"));
+                    // Green: a stable, armed frame of the new load, which the scale takes.
+                    QTest::qWaitFor([&] {
+                        return textOf(&station, station::ctl::Label8) == u"31.400"
+                               && station.core().view().colour(station::ctl::Label22) == station::Colour::Green;
+                    }, 8000);
+                    bruto = textOf(&station, station::ctl::Label8);
+                    liquido = textOf(&station, station::ctl::Label22);
+                    mensagem.accept();
+                });
+                test::click(station.findChild<QPushButton*>(station::ctl::SpeedButton10)); // reading on
+                scale.simulator.apply(QStringLiteral("load 18.250 4"));
+                QTest::qWaitFor([&] { return !texto.isEmpty(); }, 10000);
+                test::click(station.B_Sair);
+            });
+            test::click(list.b_detalhe);
+            test::pressKey(&list, Qt::Key_Escape);
+        });
+        QVERIFY(ran);
+        QCOMPARE(texto, QStringLiteral("É necessário informar o produto!"));
+        QCOMPARE(bruto, QStringLiteral("31.400"));
+        QCOMPARE(liquido, QStringLiteral("28.100")); // less the demo trolley's 3.3 kg
+        QCOMPARE(mensagens, 1);
+        janelas.stop();
     }
 
     // An order of hundreds of weighings: the grid opens on the newest page and reads the next one
