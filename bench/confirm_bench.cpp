@@ -7,6 +7,7 @@
 // --standby-ratio it confirms once on the cluster alone, then again once the cluster has a
 // synchronous standby (korva db standby), and prints the ratio of the two medians.
 #include "bench_cluster.h"
+#include "server_cpu.h"
 #include "statement_statistics.h"
 #include "db/databases.h"
 #include "db/query.h"
@@ -39,7 +40,77 @@ namespace {
 
 QSqlDatabase admin() { return QSqlDatabase::database(QStringLiteral("bench-admin")); }
 
-int run(int confirms, int weighingsBefore, double* median = nullptr)
+constexpr int kPastWeighingsPerOrder = 1000;
+
+// Weighings of past days, as a plant holds after months of work: order 3's production table and
+// order copied once per past day, each order holding 1000 weighings.
+void addPastWeighings(int weighings)
+{
+    const int orders = (weighings + kPastWeighingsPerOrder - 1) / kPastWeighingsPerOrder;
+    if (orders == 0)
+        return;
+    const qint64 firstTable = db::Query(admin(), QStringLiteral("SELECT max(id_tabela_pcp) + 1 FROM korva_pcp.tabela_pcp")).scalar().toLongLong();
+    const qint64 firstOrder = db::Query(admin(), QStringLiteral("SELECT max(id_ordem_producao) + 1 FROM korva_pcp.ordem_producao")).scalar().toLongLong();
+    db::Query(admin(), QStringLiteral(
+        "INSERT INTO korva_pcp.tabela_pcp SELECT (jsonb_populate_record(NULL::korva_pcp.tabela_pcp, to_jsonb(t) || "
+        "jsonb_build_object('id_tabela_pcp', CAST(:PRIMEIRA AS bigint) + g - 1, 'data_programacao', current_date - g, "
+        "'situacao', 'F'))).* FROM korva_pcp.tabela_pcp t, generate_series(1, CAST(:N AS integer)) g "
+        "WHERE t.id_tabela_pcp = (SELECT id_tabela_pcp FROM korva_pcp.ordem_producao WHERE id_ordem_producao = 3)"))
+        .bind(QStringLiteral("PRIMEIRA"), firstTable)
+        .bind(QStringLiteral("N"), orders)
+        .exec();
+    db::Query(admin(), QStringLiteral(
+        "INSERT INTO korva_pcp.ordem_producao SELECT (jsonb_populate_record(NULL::korva_pcp.ordem_producao, to_jsonb(o) || "
+        "jsonb_build_object('id_ordem_producao', CAST(:PRIMEIRA AS bigint) + g - 1, 'id_tabela_pcp', "
+        "CAST(:TABELA AS bigint) + g - 1, 'data', current_date - g))).* FROM korva_pcp.ordem_producao o, "
+        "generate_series(1, CAST(:N AS integer)) g WHERE o.id_ordem_producao = 3"))
+        .bind(QStringLiteral("PRIMEIRA"), firstOrder)
+        .bind(QStringLiteral("TABELA"), firstTable)
+        .bind(QStringLiteral("N"), orders)
+        .exec();
+    for (int first = 0; first < weighings; first += 100 * kPastWeighingsPerOrder) {
+        db::Query(admin(), QStringLiteral(
+            "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, numero, peso, data_movimento) "
+            "SELECT nextval('korva_pec.sq_pesagem_desossa'), CAST(:ORDEM AS bigint) + n / CAST(:POR_ORDEM AS integer), "
+            "n % CAST(:POR_ORDEM AS integer) + 1, 10, current_date - 1 - n / CAST(:POR_ORDEM AS integer) "
+            "FROM generate_series(CAST(:DE AS integer), CAST(:ATE AS integer)) n"))
+            .bind(QStringLiteral("ORDEM"), firstOrder)
+            .bind(QStringLiteral("POR_ORDEM"), kPastWeighingsPerOrder)
+            .bind(QStringLiteral("DE"), first)
+            .bind(QStringLiteral("ATE"), std::min(weighings, first + 100 * kPastWeighingsPerOrder) - 1)
+            .exec();
+    }
+    db::Query(admin(), QStringLiteral("VACUUM ANALYZE")).exec();
+}
+
+struct ServerCpu {
+    qint64 backend = 0;
+    qint64 postmaster = 0;
+    double backendMs() const { return ProcessCpu::ofProcess(backend); }
+    double serverMs() const { return ProcessCpu::ofServer(postmaster); }
+};
+
+ServerCpu serverOf(const QSqlDatabase& station)
+{
+    ServerCpu cpu;
+    cpu.backend = db::Query(station, QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+    cpu.postmaster = ProcessCpu::parentOf(cpu.backend);
+    return cpu;
+}
+
+// Planning and execution time the server spent on the station user's statements, in milliseconds.
+QPair<double, double> planAndExecutionMs()
+{
+    db::Query times(admin(), QStringLiteral("SELECT coalesce(sum(s.total_plan_time), 0), coalesce(sum(s.total_exec_time), 0) "
+                                            "FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid "
+                                            "WHERE r.rolname IN ('operador', 'korva_user') "
+                                            "AND s.query NOT ILIKE '%pg_stat_statements%'"));
+    if (!times.next())
+        return {};
+    return {times.value(0).toDouble(), times.value(1).toDouble()};
+}
+
+int run(int confirms, int weighingsBefore, int pastWeighings, double* median = nullptr)
 {
     test::ScriptedOperator op;
     test::TestDatabase database;
@@ -63,6 +134,7 @@ int run(int confirms, int weighingsBefore, double* median = nullptr)
                                       "FROM generate_series(1, CAST(:N AS integer)) n"))
         .bind(QStringLiteral("N"), weighingsBefore)
         .exec();
+    addPastWeighings(pastWeighings);
     // As the server's automatic analysis would have done while the order filled.
     db::Query(admin(), QStringLiteral("ANALYZE korva_pec.pesagem_desossa")).exec();
 
@@ -104,6 +176,9 @@ int run(int confirms, int weighingsBefore, double* median = nullptr)
     if (statistics)
         db::Query(admin(), QStringLiteral("SELECT pg_stat_statements_reset()")).exec();
 
+    const ServerCpu server = serverOf(db::database());
+    const double backendBefore = server.backendMs();
+    const double serverBefore = server.serverMs();
     std::vector<double> latencies;
     int missed = 0;
     QElapsedTimer clock;
@@ -123,8 +198,13 @@ int run(int confirms, int weighingsBefore, double* median = nullptr)
             latencies.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
 
-    std::printf("confirmed weighings: %d on an order holding %d (labels missed: %d)\n", confirms, weighingsBefore,
-                missed);
+    const double backendSpent = server.backendMs() - backendBefore;
+    const double serverSpent = server.serverMs() - serverBefore;
+    std::printf("confirmed weighings: %d on an order holding %d, %d weighings of past days in the table (labels "
+                "missed: %d)\n",
+                confirms, weighingsBefore, pastWeighings, missed);
+    std::printf("server CPU per confirm: %.2f ms in the station's backend, %.2f ms in all the server's processes\n",
+                backendSpent / std::max(1, confirms), serverSpent / std::max(1, confirms));
     for (const QString& text : op.texts())
         std::printf("operator was told: %s\n", qPrintable(text));
     if (median != nullptr && !latencies.empty())
@@ -136,9 +216,17 @@ int run(int confirms, int weighingsBefore, double* median = nullptr)
     if (statistics) {
         std::printf("statements run by the server per confirmed weighing: %.1f\n",
                     double(statementsRunByOperator(admin())) / std::max(1, confirms));
+        const auto [planning, execution] = planAndExecutionMs();
+        std::printf("server time per confirm: planning %.2f ms, execution %.2f ms\n", planning / std::max(1, confirms),
+                    execution / std::max(1, confirms));
         std::printf("slowest statements (server time per call):\n");
         for (const QString& line : slowestStatementsOfOperator(admin(), 10))
             std::printf("  %s\n", qPrintable(line));
+        if (qEnvironmentVariableIsSet("BENCH_LIST_STATEMENTS")) {
+            std::printf("statements by calls:\n");
+            for (const QString& line : slowestStatementsOfOperator(admin(), 60, true))
+                std::printf("  %s\n", qPrintable(line));
+        }
     }
     db::unbindDatabase(QString::fromLatin1(db::kDataBase));
     db::closeConnection(QStringLiteral("bench-main"));
@@ -161,6 +249,10 @@ int main(int argc, char* argv[])
                                     QStringLiteral("Weighings the order holds before the first confirm (0)."),
                                     QStringLiteral("n"), QStringLiteral("0"));
     parser.addOption(before);
+    const QCommandLineOption past(QStringLiteral("table-weighings"),
+                                  QStringLiteral("Weighings of past days in the table, 1000 per past order (0)."),
+                                  QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOption(past);
     const QCommandLineOption standbyRatio(QStringLiteral("standby-ratio"),
                                           QStringLiteral("Confirm without, then with a synchronous standby; print the "
                                                          "ratio of the medians."));
@@ -173,17 +265,17 @@ int main(int argc, char* argv[])
     }
     try {
         if (!parser.isSet(standbyRatio))
-            return run(parser.value(confirms).toInt(), parser.value(before).toInt());
+            return run(parser.value(confirms).toInt(), parser.value(before).toInt(), parser.value(past).toInt());
         double alone = 0;
         double mirrored = 0;
         std::printf("-- the cluster alone\n");
-        int code = run(parser.value(confirms).toInt(), parser.value(before).toInt(), &alone);
+        int code = run(parser.value(confirms).toInt(), parser.value(before).toInt(), parser.value(past).toInt(), &alone);
         if (!BenchCluster::korva(QStringLiteral("standby"))) {
             std::fprintf(stderr, "the standby could not be made\n");
             return 1;
         }
         std::printf("-- with a synchronous standby\n");
-        code |= run(parser.value(confirms).toInt(), parser.value(before).toInt(), &mirrored);
+        code |= run(parser.value(confirms).toInt(), parser.value(before).toInt(), parser.value(past).toInt(), &mirrored);
         std::printf("median confirm: %.2f ms alone, %.2f ms with a synchronous standby: ratio %.2f\n", alone,
                     mirrored, alone > 0 ? mirrored / alone : 0.0);
         return code;

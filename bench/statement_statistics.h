@@ -13,7 +13,8 @@
 
 namespace korva {
 
-// pg_stat_statements needs the library loaded at server start: set it and restart the cluster.
+// pg_stat_statements needs the library loaded at server start: set it (planning time counted too)
+// and restart the cluster.
 inline bool enableStatementStatistics()
 {
     {
@@ -22,9 +23,20 @@ inline bool enableStatementStatistics()
         db::Query(QSqlDatabase::database(QStringLiteral("bench-setup")),
                   QStringLiteral("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'"))
             .exec();
+
         db::closeConnection(QStringLiteral("bench-setup"));
     }
-    return BenchCluster::korva(QStringLiteral("down")) && BenchCluster::korva(QStringLiteral("up"));
+    if (!BenchCluster::korva(QStringLiteral("down")) || !BenchCluster::korva(QStringLiteral("up")))
+        return false;
+    // Known to the server only once the library is loaded.
+    test::TestDatabase scratch;
+    scratch.connectAdmin(QStringLiteral("bench-setup"));
+    db::Query(QSqlDatabase::database(QStringLiteral("bench-setup")),
+              QStringLiteral("ALTER SYSTEM SET pg_stat_statements.track_planning = on"))
+        .exec();
+    db::Query(QSqlDatabase::database(QStringLiteral("bench-setup")), QStringLiteral("SELECT pg_reload_conf()")).exec();
+    db::closeConnection(QStringLiteral("bench-setup"));
+    return true;
 }
 
 // Statements the server ran for the station's user since the statistics were last reset.
@@ -38,15 +50,17 @@ inline long long statementsRunByOperator(const QSqlDatabase& admin)
 }
 
 // The station user's statements taking the most server time per call, slowest first, each as
-// "mean ms, calls, the statement's start".
-inline QStringList slowestStatementsOfOperator(const QSqlDatabase& admin, int count)
+// "mean ms, calls, the statement's start"; with byCalls, the most called first.
+inline QStringList slowestStatementsOfOperator(const QSqlDatabase& admin, int count, bool byCalls = false)
 {
     db::Query slowest(admin, QStringLiteral("SELECT s.mean_exec_time, s.calls, "
                                             "left(regexp_replace(s.query, '\\s+', ' ', 'g'), 110) "
                                             "FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid "
                                             "WHERE r.rolname IN ('operador', 'korva_user') "
                                             "AND s.query NOT ILIKE '%pg_stat_statements%' "
-                                            "ORDER BY s.mean_exec_time DESC LIMIT CAST(:COUNT AS integer)"));
+                                            "ORDER BY CASE WHEN CAST(:BY_CALLS AS boolean) THEN s.calls END DESC, "
+                                            "s.mean_exec_time DESC LIMIT CAST(:COUNT AS integer)"));
+    slowest.bind(QStringLiteral("BY_CALLS"), byCalls);
     slowest.bind(QStringLiteral("COUNT"), count).exec();
     QStringList lines;
     while (slowest.next())

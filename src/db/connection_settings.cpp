@@ -1,6 +1,7 @@
 #include "db/connection_settings.h"
 
 #include "db/db_error.h"
+#include "db/query.h"
 #include "db/session_timeouts.h"
 
 #include <QSqlError>
@@ -282,6 +283,7 @@ void closeConnection(const QString& connectionName)
             connection.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+    forgetStatements(connectionName);
 }
 
 } // namespace korva::db

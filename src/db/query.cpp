@@ -9,9 +9,12 @@
 #include <QMutex>
 #include <QSet>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace korva::db {
@@ -40,6 +43,76 @@ QHash<QString, QSet<Query*>>& liveQueries()
     static QHash<QString, QSet<Query*>> byConnection;
     return byConnection;
 }
+
+// Prepared statements idle between queries, by connection and statement text. A connection's
+// whole set goes when its session ends (detachStatements) or the connection is removed.
+struct KeptStatements {
+    QHash<QString, std::vector<QSqlQuery>> bySql;
+    int count = 0;
+};
+
+// "cached plan must not change result type": the table under a kept statement changed its columns.
+constexpr char kPlanNoLongerFits[] = "0A000";
+
+// Statements built from varying text would otherwise pile up on the server.
+constexpr int kMaxKeptStatementsPerConnection = 400;
+
+QMutex& keptMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Never destroyed: at exit a statement freed on a connection already closed would only warn.
+std::map<QString, KeptStatements>& kept()
+{
+    static auto* byConnection = new std::map<QString, KeptStatements>;
+    return *byConnection;
+}
+
+// Statements of sessions that have ended, on a connection open again. Freeing them would send
+// their deallocation to the new session, where they do not exist; they go once the connection is
+// removed, its driver with it.
+std::map<QString, std::vector<QSqlQuery>>& endedSessions()
+{
+    static auto* byConnection = new std::map<QString, std::vector<QSqlQuery>>;
+    return *byConnection;
+}
+
+void bury(const QString& connectionName, QSqlQuery query)
+{
+    endedSessions()[connectionName].push_back(std::move(query));
+}
+
+// An idle statement of this text prepared on the connection's present session, if any.
+std::optional<QSqlQuery> takeKept(const QSqlDatabase& connection, const QString& sql)
+{
+    QMutexLocker lock(&keptMutex());
+    auto found = kept().find(connection.connectionName());
+    if (found == kept().end())
+        return std::nullopt;
+    auto statements = found->second.bySql.find(sql);
+    if (statements == found->second.bySql.end() || statements->empty())
+        return std::nullopt;
+    QSqlQuery query = std::move(statements->back());
+    statements->pop_back();
+    --found->second.count;
+    if (query.driver() != connection.driver())
+        return std::nullopt; // the connection was removed and made again under its name
+    return query;
+}
+
+bool keep(const QSqlDatabase& connection, const QString& sql, QSqlQuery& query)
+{
+    QMutexLocker lock(&keptMutex());
+    KeptStatements& statements = kept()[connection.connectionName()];
+    if (statements.count >= kMaxKeptStatementsPerConnection)
+        return false;
+    statements.bySql[sql].push_back(std::move(query));
+    ++statements.count;
+    return true;
+}
+
 
 DbError failure(const QSqlError& error, const QSqlDatabase& connection, const QString& sql)
 {
@@ -75,11 +148,45 @@ void releaseParkedStatements(const QSqlDatabase& connection)
 
 void detachStatements(const QSqlDatabase& connection)
 {
-    QMutexLocker lock(&liveMutex());
-    for (Query* query : liveQueries().value(connection.connectionName())) {
-        query->m_query = QSqlQuery();
+    const QString name = connection.connectionName();
+    QMutexLocker liveLock(&liveMutex());
+    QMutexLocker keptLock(&keptMutex());
+    for (Query* query : liveQueries().value(name)) {
+        bury(name, std::exchange(query->m_query, QSqlQuery()));
+        query->m_preparedOnServer = false;
         query->m_generation = ~quint64{0};
     }
+    auto found = kept().find(name);
+    if (found == kept().end())
+        return;
+    for (auto& statements : found->second.bySql)
+        for (QSqlQuery& statement : statements)
+            bury(name, std::move(statement));
+    kept().erase(found);
+}
+
+void forgetStatements(const QString& connectionName)
+{
+    KeptStatements idle;
+    std::vector<QSqlQuery> ended;
+    {
+        QMutexLocker lock(&keptMutex());
+        if (auto found = kept().find(connectionName); found != kept().end()) {
+            idle = std::move(found->second);
+            kept().erase(found);
+        }
+        if (auto found = endedSessions().find(connectionName); found != endedSessions().end()) {
+            ended = std::move(found->second);
+            endedSessions().erase(found);
+        }
+    }
+}
+
+int keptStatementCount(const QSqlDatabase& connection)
+{
+    QMutexLocker lock(&keptMutex());
+    auto found = kept().find(connection.connectionName());
+    return found == kept().end() ? 0 : found->second.count;
 }
 
 Query::Query(const QString& sql, const QString& databaseName)
@@ -114,7 +221,18 @@ Query::~Query()
                 liveQueries().erase(found);
         }
     }
+    if (keepsPreparedStatement()) {
+        m_query.finish();
+        if (keep(m_connection, m_sql, m_query))
+            return;
+    }
     parkIfRefused();
+}
+
+bool Query::keepsPreparedStatement() const
+{
+    return m_preparedOnServer && !m_planEachCall && m_generation == connectionGeneration(m_connection) &&
+           m_query.driver() == m_connection.driver() && !isConnectionLost(m_connection);
 }
 
 void Query::parkIfRefused()
@@ -125,8 +243,20 @@ void Query::parkIfRefused()
     parked()[m_connection.connectionName()].push_back(std::move(m_query));
 }
 
+namespace {
+
+// KORVA_DB_KEEP_STATEMENTS=0 plans every statement per call, as a measure of what keeping them saves.
+bool statementsKept()
+{
+    static const bool kept = qEnvironmentVariable("KORVA_DB_KEEP_STATEMENTS") != QLatin1String("0");
+    return kept;
+}
+
+} // namespace
+
 void Query::prepare(const QString& sql)
 {
+    m_planEachCall = !statementsKept();
     m_generation = connectionGeneration(m_connection);
     m_sql = sql;
     m_query.setForwardOnly(true);
@@ -136,6 +266,28 @@ Query& Query::bind(const QString& name, const QVariant& value)
 {
     m_bindings.append({name.startsWith(u':') ? name : u':' + name, value});
     return *this;
+}
+
+Query& Query::planEachCall()
+{
+    m_planEachCall = true;
+    return *this;
+}
+
+void Query::prepareOnServer()
+{
+    if (m_preparedOnServer && !m_planEachCall)
+        return;
+    if (!m_planEachCall) {
+        if (std::optional<QSqlQuery> idle = takeKept(m_connection, m_sql)) {
+            m_query = std::move(*idle);
+            m_preparedOnServer = true;
+            return;
+        }
+    }
+    if (!m_query.prepare(m_sql))
+        throw failure(m_query.lastError(), m_connection, m_sql);
+    m_preparedOnServer = true;
 }
 
 // The server prepares only plain DML; statements without values (DDL, SET, DO blocks) run as
@@ -148,23 +300,27 @@ Query& Query::exec()
         m_generation = connectionGeneration(m_connection);
         m_query = QSqlQuery(m_connection);
         m_query.setForwardOnly(true);
-    } else if (Transaction::isAborted(m_connection)) {
+        m_preparedOnServer = false;
+    } else if (Transaction::isAborted(m_connection) && (m_planEachCall || m_bindings.isEmpty())) {
         parkIfRefused(); // preparing again would deallocate the previous statement
         m_query = QSqlQuery(m_connection);
         m_query.setForwardOnly(true);
+        m_preparedOnServer = false;
     }
     bool ok = false;
     if (m_bindings.isEmpty()) {
         ok = m_query.exec(m_sql);
     } else {
-        if (!m_query.prepare(m_sql))
-            throw failure(m_query.lastError(), m_connection, m_sql);
+        prepareOnServer();
         for (const auto& [name, value] : std::as_const(m_bindings))
             m_query.bindValue(name, value);
         ok = m_query.exec();
     }
-    if (!ok)
+    if (!ok) {
+        if (m_query.lastError().nativeErrorCode() == QLatin1String(kPlanNoLongerFits))
+            m_planEachCall = true; // a kept statement whose columns changed fails on every call: not kept
         throw failure(m_query.lastError(), m_connection, m_sql);
+    }
     m_executed = true;
     return *this;
 }

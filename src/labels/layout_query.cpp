@@ -6,6 +6,9 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <iterator>
+
 namespace korva::labels {
 namespace {
 
@@ -383,23 +386,52 @@ LayoutResult runWrapped(const QSqlDatabase& connection, const QString& selectLis
     return result;
 }
 
-QStringList layoutLines(const QString& connectionName, double idLayoutExp, const LayoutParameters& parameters)
+PreparedLayout prepareLayout(const QSqlDatabase& connection, double idLayoutExp, const LayoutParameters& parameters)
 {
-    const QSqlDatabase connection = layoutConnection(connectionName);
-    const QString statement = layoutStatement(connection, idLayoutExp);
-    const QList<BoundParameter> bindings = bindingsFor(statement, parameters, idLayoutExp);
+    PreparedLayout layout;
+    layout.idLayoutExp = idLayoutExp;
+    layout.statement = layoutStatement(connection, idLayoutExp);
     // Only the result's columns are wanted here: their names and types.
-    const LayoutColumns columns = statementColumns(connection, statement, bindings);
-
-    QString selectList;
+    const LayoutColumns columns =
+        statementColumns(connection, layout.statement, bindingsFor(layout.statement, parameters, idLayoutExp));
     for (const CampoLayout& campo : camposDoLayout(connection, idLayoutExp))
-        selectList += AdicionarCampoLayout(campo, columns, selectList.isEmpty());
+        layout.selectList += AdicionarCampoLayout(campo, columns, layout.selectList.isEmpty());
+    return layout;
+}
 
-    const LayoutResult result = runWrapped(connection, selectList, statement, bindings);
+QStringList layoutLines(const QSqlDatabase& connection, const PreparedLayout& layout,
+                        const LayoutParameters& parameters)
+{
+    const LayoutResult result = runWrapped(connection, layout.selectList, layout.statement,
+                                           bindingsFor(layout.statement, parameters, layout.idLayoutExp));
     QStringList output;
     for (const QVariantList& values : result.rows)
         output << rowLines(result.names, values);
     return output;
+}
+
+QStringList layoutLines(const QString& connectionName, double idLayoutExp, const LayoutParameters& parameters)
+{
+    const QSqlDatabase connection = layoutConnection(connectionName);
+    return layoutLines(connection, prepareLayout(connection, idLayoutExp, parameters), parameters);
+}
+
+QStringList LayoutCache::lines(const QString& connectionName, double idLayoutExp, const LayoutParameters& parameters)
+{
+    const QSqlDatabase connection = layoutConnection(connectionName);
+    auto kept = std::find_if(m_layouts.cbegin(), m_layouts.cend(),
+                             [idLayoutExp](const PreparedLayout& layout) { return layout.idLayoutExp == idLayoutExp; });
+    if (kept == m_layouts.cend()) {
+        m_layouts << prepareLayout(connection, idLayoutExp, parameters);
+        kept = std::prev(m_layouts.cend());
+    }
+    try {
+        return layoutLines(connection, *kept, parameters);
+    } catch (...) {
+        // Perhaps edited since it was read: the next label reads it again.
+        m_layouts.removeAt(kept - m_layouts.cbegin());
+        throw;
+    }
 }
 
 } // namespace korva::labels

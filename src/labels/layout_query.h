@@ -99,4 +99,30 @@ QSqlDatabase layoutConnection(const QString& connectionName);
 // db::DbError with the server's message on any failure.
 QStringList layoutLines(const QString& connectionName, double idLayoutExp, const LayoutParameters& parameters);
 
+// A layout read once: its data statement and the field list wrapped around it. Running it is one
+// statement.
+struct PreparedLayout {
+    double idLayoutExp = 0;
+    QString statement;
+    QString selectList;
+};
+
+// Reads the layout's statement, its result's columns and its fields (three statements).
+PreparedLayout prepareLayout(const QSqlDatabase& connection, double idLayoutExp, const LayoutParameters& parameters);
+
+// The label's lines of a layout read before.
+QStringList layoutLines(const QSqlDatabase& connection, const PreparedLayout& layout,
+                        const LayoutParameters& parameters);
+
+// Layouts kept by whoever prints many labels of few layouts; cleared when what they were read for
+// changes, so that an edited layout is read again.
+class LayoutCache {
+public:
+    QStringList lines(const QString& connectionName, double idLayoutExp, const LayoutParameters& parameters);
+    void clear() { m_layouts.clear(); }
+
+private:
+    QList<PreparedLayout> m_layouts;
+};
+
 } // namespace korva::labels

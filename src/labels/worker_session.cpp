@@ -54,6 +54,7 @@ WorkerSession::WorkerSession(const SessionSource& source) : m_name(nextName())
         connection.close();
         connection = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+        db::forgetStatements(m_name);
         throw;
     }
     db::bindDatabase(m_name, connection);
@@ -67,6 +68,7 @@ WorkerSession::~WorkerSession()
         connection.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    db::forgetStatements(m_name);
 }
 
 } // namespace korva::labels

@@ -366,7 +366,7 @@ void Confirm::limpaEntradaLeitura()
 {
     m_core.view().setText(ctl::Edit6, {});
     m_core.state().CodBarra.clear();
-    m_core.LimpaDados();
+    m_core.LimpaCampos();
     m_core.TestaNumeracaoPecas();
 }
 

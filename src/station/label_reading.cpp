@@ -479,7 +479,7 @@ void LabelReading::lerGancheira()
         transacao.rollback();
         s.lendo_gancheira = false;
         m_core.AtualizaGrids();
-        m_core.LimpaDados();
+        m_core.LimpaCampos();
         throw;
     } catch (const std::exception& erro) {
         falhou = true;
@@ -496,7 +496,7 @@ void LabelReading::lerGancheira()
             transacao.rollback();
         s.lendo_gancheira = false;
         m_core.AtualizaGrids();
-        m_core.LimpaDados();
+        m_core.LimpaCampos();
     } else {
         transacao.commit();
         s.lendo_gancheira = false;

@@ -98,7 +98,10 @@ SELECT (SELECT COALESCE(SUM(QTDE_REG), 0) FROM DIA) AS QTDE_REG_DIA,
        (SELECT MAX(UNIDADE) FROM PROD_KEPT) AS UNIDADE_REGISTRADA_PRODUTO,
        (SELECT COALESCE(SUM(PESO_PRODUZIR), 0) - COALESCE(SUM(PESO_REG), 0) FROM PROD_KEPT) AS RESTANTES)");
 
-const QString kPrincipalSql = QStringLiteral(R"(SELECT /*PRG #5107*/ E.DESCRICAO AS ESPECIE, P.NUMERO, P.PESO,
+// The grid's pages, newest first. The first page and the next ones are two statements, so that each
+// keeps one plan: an optional "after this weighing" condition would make the kept plan read the
+// order's newer weighings again for every page.
+const QString kPesagensSelectSql = QStringLiteral(R"(SELECT /*PRG #5107*/ E.DESCRICAO AS ESPECIE, P.NUMERO, P.PESO,
        TG.CODIGO AS SIGLA_TIPIFICACAO, TG.DESCRICAO AS TIPIFICACAO, QC.DESCRICAO AS QUALIDADE, P.ID_LOCAL_PRODUCAO,
        P.ID_PESAGEM_DESOSSA, P.ID_ORDEM_PRODUCAO, P.ID_ESPECIE_GADO, P.ID_TIPIFICACAO_GADO, P.ID_QUALIDADE_CARCACA,
        P.USUARIO, PR.CODIGO_PRODUTO, PR.DESCRICAO AS DESCRICAO_PRODUTO, P.ID_PARAMETRO_LOTE, PL.NUMERO_LOTE,
@@ -116,10 +119,15 @@ const QString kPrincipalSql = QStringLiteral(R"(SELECT /*PRG #5107*/ E.DESCRICAO
  WHERE P.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric)
    AND COALESCE(P.ID_LOCAL_PRODUCAO, 0) = CASE WHEN CAST(:ID_LOCAL_PRODUCAO AS numeric) = 0 THEN COALESCE(P.ID_LOCAL_PRODUCAO, 0)
                                                ELSE CAST(:ID_LOCAL_PRODUCAO AS numeric) END
-   AND (CAST(:APOS_NUMERO AS numeric) IS NULL
-        OR (P.NUMERO, P.ID_PESAGEM_DESOSSA) < (CAST(:APOS_NUMERO AS numeric), CAST(:APOS_ID AS numeric)))
+)");
+const QString kPesagensOrdemSql = QStringLiteral(R"(
  ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC
  LIMIT CAST(:LIMITE AS integer))");
+const QString kPrimeiraPaginaSql = kPesagensSelectSql + kPesagensOrdemSql;
+const QString kPaginaSeguinteSql =
+    kPesagensSelectSql +
+    QStringLiteral("   AND (P.NUMERO, P.ID_PESAGEM_DESOSSA) < (CAST(:APOS_NUMERO AS numeric), CAST(:APOS_ID AS numeric))\n") +
+    kPesagensOrdemSql;
 
 double number(const Row& row, const char* column) { return row.value(QString::fromLatin1(column)).toDouble(); }
 
@@ -243,12 +251,13 @@ int StationCore::lerMaisPesagens()
 int StationCore::lerPaginaPesagens()
 {
     const Row* ultima = m_pesagens.isEmpty() ? nullptr : &m_pesagens.constLast();
-    Query query(kPrincipalSql);
+    Query query(ultima ? kPaginaSeguinteSql : kPrimeiraPaginaSql);
     query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.order("ID_ORDEM_PRODUCAO"))
         .bind(QStringLiteral("ID_LOCAL_PRODUCAO"), m_list.localProducao())
-        .bind(QStringLiteral("APOS_NUMERO"), ultima ? ultima->value(QStringLiteral("NUMERO")) : QVariant())
-        .bind(QStringLiteral("APOS_ID"), ultima ? ultima->value(QStringLiteral("ID_PESAGEM_DESOSSA")) : QVariant())
         .bind(QStringLiteral("LIMITE"), kPesagensPorPagina + 1);
+    if (ultima)
+        query.bind(QStringLiteral("APOS_NUMERO"), ultima->value(QStringLiteral("NUMERO")))
+            .bind(QStringLiteral("APOS_ID"), ultima->value(QStringLiteral("ID_PESAGEM_DESOSSA")));
     QList<Row> pagina = fetchRows(query);
     m_maisPesagens = pagina.size() > kPesagensPorPagina;
     if (m_maisPesagens)

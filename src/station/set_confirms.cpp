@@ -212,7 +212,7 @@ void SetConfirms::ConfirmarPalletTendal(const QString& etiqueta, double peso)
         if (!falhou)
             transacao.rollback();
         m_core.AtualizaGrids();
-        m_core.LimpaDados();
+        m_core.LimpaCampos();
     }
     s.vLendoPalletTendal = false;
     m_pallets.cdsPalletTendal.clear();
@@ -220,7 +220,7 @@ void SetConfirms::ConfirmarPalletTendal(const QString& etiqueta, double peso)
         liberarResumoLeitura();
     v.setText(ctl::Edit6, QString());
     s.CodBarra.clear();
-    m_core.LimpaDados();
+    m_core.LimpaCampos();
     m_core.TestaNumeracaoPecas();
     s.Pesando = true;
 }
@@ -325,7 +325,7 @@ void SetConfirms::ConfirmarAgrupadoPorLote(const QString& etiqueta, double peso)
         if (!falhou)
             transacao.rollback();
         m_core.AtualizaGrids();
-        m_core.LimpaDados();
+        m_core.LimpaCampos();
     }
     s.vLendoPalletAgrupadoPorLote = false;
     m_pallets.cdsPalletAgrupadoPorLote.clear();
@@ -336,7 +336,7 @@ void SetConfirms::ConfirmarAgrupadoPorLote(const QString& etiqueta, double peso)
     v.setText(ctl::Edit6, QString());
     s.CodBarra.clear();
     m_core.AtualizaGrids();
-    m_core.LimpaDados();
+    m_core.LimpaCampos();
 }
 
 } // namespace korva::station

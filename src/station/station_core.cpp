@@ -22,6 +22,12 @@ StationCore::StationCore(ListContext& list, ControlView& view, ScaleSide& scales
 
 void StationCore::LimpaDados()
 {
+    LimpaCampos();
+    abrirPesagens();
+}
+
+void StationCore::LimpaCampos()
+{
     m_view.setText(ctl::Label8, QStringLiteral("0.0"));
     m_view.setText(ctl::Label22, QStringLiteral("0.0"));
     const int mode = modo();
@@ -31,7 +37,6 @@ void StationCore::LimpaDados()
         m_state.PermiteGravar = false;
         m_state.Pesando = false;
     }
-    abrirPesagens();
     m_view.setValue(ctl::Edit1, m_state.numero_carcaca);
     if (m_state.versaoControleEstoque != 1) {
         m_view.setValue(ctl::Edit2, 0);

@@ -53,6 +53,9 @@ public:
 
     // ---- shared operations (station_core.cpp)
     void LimpaDados();
+    // LimpaDados without reading the weighings grid again, for a caller that reads it next (or
+    // just did) with the totals.
+    void LimpaCampos();
     void TocarSom(int Tipo);
     void GravaLog();
     void AtualizaNumeroCarcaca();

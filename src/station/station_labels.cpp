@@ -157,7 +157,7 @@ bool StationLabels::ImprimirEtiquetaDestinoAbate(const Row& destino, double idPe
         {QStringLiteral("DATA_PRODUCAO"), m_core.list().data()},
         {QStringLiteral("DATA_ABATE"), m_core.list().order("DATA_ABATE").toDate()},
         {QStringLiteral("DIA"), abate.value(QStringLiteral("DIA")).toString()}};
-    registra(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros), idPesagem);
+    registra(linhasDoLayout(layout, parametros), idPesagem);
     return true;
 }
 
@@ -170,8 +170,18 @@ bool StationLabels::ImprimirEtiquetaLinhaProducao(double idPesagem)
     if (list.lineValue("ATIVO").toInt() == 0)
         return layoutAusente(layoutInativo(list.lineValue("DESCRICAO_LAYOUT").toString()));
     const labels::LayoutParameters parametros{{QStringLiteral("ID_ORDEM_PRODUCAO"), list.idOrdemProducao()}};
-    registra(labels::layoutLines(QString::fromLatin1(db::kDataBase), layout, parametros), idPesagem);
+    registra(linhasDoLayout(layout, parametros), idPesagem);
     return true;
+}
+
+QStringList StationLabels::linhasDoLayout(double layout, const labels::LayoutParameters& parametros)
+{
+    const double ordem = m_core.list().idOrdemProducao();
+    if (ordem != m_ordemDosLayouts) {
+        m_layouts.clear();
+        m_ordemDosLayouts = ordem;
+    }
+    return m_layouts.lines(QString::fromLatin1(db::kDataBase), layout, parametros);
 }
 
 void StationLabels::B_CarregarGRFClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/layout_query.h"
 #include "station/list_context.h"
 #include "station/pending_labels.h"
 
@@ -59,10 +60,15 @@ private:
     void recusaImpressora(const QString& motivo);
     bool estadoPermite();
     void registra(const QStringList& linhas, double idPesagem);
+    QStringList linhasDoLayout(double layout, const labels::LayoutParameters& parametros);
 
     StationCore& m_core;
     PendingLabels m_daEstacao;
     QList<Trabalho> m_pendentes;
+    // The layouts are read once per order: only the label's own statement runs in the confirm's
+    // transaction, under the order's numbering lock.
+    labels::LayoutCache m_layouts;
+    double m_ordemDosLayouts = -1;
     // Ports that answered a status request once, and ports whose printer gives no status.
     QSet<QString> m_portasComEstado;
     QSet<QString> m_portasSemEstado;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using korva::db::DbError;
+using korva::db::keptStatementCount;
 using korva::db::Query;
 using korva::db::Transaction;
 
@@ -21,6 +22,15 @@ class TransactionTest : public QObject {
     int preparedStatements()
     {
         return Query(m_connection, "SELECT count(*) FROM pg_prepared_statements").scalar().toInt();
+    }
+    // Prepared statements of the session whose text contains this one (the driver sends $n for
+    // the placeholders).
+    int serverStatementsOf(const char* text)
+    {
+        return Query(m_connection, "SELECT count(*) FROM pg_prepared_statements WHERE strpos(statement, :text) > 0")
+            .bind(":text", QString::fromLatin1(text))
+            .scalar()
+            .toInt();
     }
 
 private Q_SLOTS:
@@ -162,7 +172,7 @@ private Q_SLOTS:
 
     // A statement that fails inside a transaction leaves the server refusing every command,
     // the deallocation of prepared statements included, until the transaction or its savepoint
-    // is rolled back: no prepared statement may outlive that.
+    // is rolled back: every prepared statement left on the server must be one kept for reuse.
     void failed_statements_leave_no_prepared_statement_behind_data()
     {
         QTest::addColumn<bool>("savepoint");
@@ -172,7 +182,6 @@ private Q_SLOTS:
     void failed_statements_leave_no_prepared_statement_behind()
     {
         QFETCH(bool, savepoint);
-        const int before = preparedStatements();
         {
             Transaction outer(m_connection);
             try {
@@ -183,20 +192,41 @@ private Q_SLOTS:
             } catch (const DbError&) {
             }
             if (savepoint) {
-                QCOMPARE(preparedStatements(), before);
+                QCOMPARE(preparedStatements(), keptStatementCount(m_connection));
                 Query(m_connection, "INSERT INTO t_tx VALUES (:id)").bind(":id", 7).exec();
                 outer.commit();
             }
         }
-        QCOMPARE(preparedStatements(), before);
+        QCOMPARE(preparedStatements(), keptStatementCount(m_connection));
         QCOMPARE(rows(), savepoint ? 1 : 0);
     }
 
     void a_failed_statement_outside_a_transaction_leaves_none_either()
     {
-        const int before = preparedStatements();
         QVERIFY_THROWS_EXCEPTION(DbError, failInsert());
-        QCOMPARE(preparedStatements(), before);
+        QCOMPARE(preparedStatements(), keptStatementCount(m_connection));
+    }
+
+    // One statement on the server per text, whatever the number of queries and runs; a query
+    // planned per call leaves none.
+    void statements_are_prepared_once_per_connection()
+    {
+        for (int i = 0; i < 5; ++i) {
+            Query twice(m_connection, "SELECT CAST(:a AS integer) * 2");
+            QCOMPARE(twice.bind(":a", i).scalar().toInt(), i * 2);
+            QCOMPARE(twice.exec().scalar().toInt(), i * 2);
+        }
+        {
+            Query outer(m_connection, "SELECT CAST(:a AS integer) * 2");
+            Query inner(m_connection, "SELECT CAST(:a AS integer) * 2");
+            QCOMPARE(outer.bind(":a", 3).scalar().toInt(), 6);
+            QCOMPARE(inner.bind(":a", 4).scalar().toInt(), 8);
+        }
+        QCOMPARE(serverStatementsOf("SELECT CAST($1 AS integer) * 2"), 2);
+        for (int i = 0; i < 3; ++i)
+            Query(m_connection, "SELECT CAST(:a AS integer) * 3").bind(":a", i).planEachCall().exec();
+        QCOMPARE(serverStatementsOf("SELECT CAST($1 AS integer) * 3"), 0);
+        QCOMPARE(preparedStatements(), keptStatementCount(m_connection));
     }
 };
 
