@@ -122,6 +122,23 @@ private Q_SLOTS:
         }
     }
 
+    // A kept layout is read once; one that fails is read again at the next label, so a layout
+    // mended meanwhile prints without the station being reopened.
+    void a_kept_layout_is_read_again_after_a_failure()
+    {
+        const QString connection = QString::fromLatin1(db::kDataBase);
+        const labels::LayoutParameters one{{QStringLiteral("N"), 1}};
+        test::storeLayout(kLayout, QStringLiteral("SELECT CAST(:N AS int) / CAST(:N AS int) AS \"NUM\", 'r' AS \"TXT\""),
+                          twoRecords());
+        labels::LayoutCache cache;
+        QCOMPARE(cache.lines(connection, kLayout, one), (QStringList{"A01-a", "Br-b"}));
+
+        test::storeLayout(kLayout, kRows, twoRecords());
+        QCOMPARE(cache.lines(connection, kLayout, one), (QStringList{"A01-a", "Br-b"})); // the layout read first
+        QVERIFY_THROWS_EXCEPTION(db::DbError, cache.lines(connection, kLayout, {{QStringLiteral("N"), 0}}));
+        QCOMPARE(cache.lines(connection, kLayout, one), (QStringList{"A01-a", "Br1-b"}));
+    }
+
     void missing_layout_fails()
     {
         QVERIFY_THROWS_EXCEPTION(db::DbError, labels::layoutLines(QString::fromLatin1(db::kDataBase), 999999, {}));
