@@ -54,7 +54,7 @@ void addPastWeighings(int weighings)
     db::Query(admin(), QStringLiteral(
         "INSERT INTO korva_pcp.tabela_pcp SELECT (jsonb_populate_record(NULL::korva_pcp.tabela_pcp, to_jsonb(t) || "
         "jsonb_build_object('id_tabela_pcp', CAST(:PRIMEIRA AS bigint) + g - 1, 'data_programacao', current_date - g, "
-        "'situacao', 'F'))).* FROM korva_pcp.tabela_pcp t, generate_series(1, CAST(:N AS integer)) g "
+        "'situacao', 'C'))).* FROM korva_pcp.tabela_pcp t, generate_series(1, CAST(:N AS integer)) g "
         "WHERE t.id_tabela_pcp = (SELECT id_tabela_pcp FROM korva_pcp.ordem_producao WHERE id_ordem_producao = 3)"))
         .bind(QStringLiteral("PRIMEIRA"), firstTable)
         .bind(QStringLiteral("N"), orders)

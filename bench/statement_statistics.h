@@ -50,11 +50,12 @@ inline long long statementsRunByOperator(const QSqlDatabase& admin)
 }
 
 // The station user's statements taking the most server time per call, slowest first, each as
-// "mean ms, calls, the statement's start"; with byCalls, the most called first.
+// "mean ms (mean planning ms), calls, the statement's start"; with byCalls, the most called first.
 inline QStringList slowestStatementsOfOperator(const QSqlDatabase& admin, int count, bool byCalls = false)
 {
     db::Query slowest(admin, QStringLiteral("SELECT s.mean_exec_time, s.calls, "
-                                            "left(regexp_replace(s.query, '\\s+', ' ', 'g'), 110) "
+                                            "left(regexp_replace(s.query, '\\s+', ' ', 'g'), 110), "
+                                            "s.total_plan_time / greatest(s.calls, 1) "
                                             "FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid "
                                             "WHERE r.rolname IN ('operador', 'korva_user') "
                                             "AND s.query NOT ILIKE '%pg_stat_statements%' "
@@ -64,10 +65,11 @@ inline QStringList slowestStatementsOfOperator(const QSqlDatabase& admin, int co
     slowest.bind(QStringLiteral("COUNT"), count).exec();
     QStringList lines;
     while (slowest.next())
-        lines << QStringLiteral("%1 ms, %2 calls: %3")
+        lines << QStringLiteral("%1 ms (planning %4 ms), %2 calls: %3")
                      .arg(slowest.value(0).toDouble(), 0, 'f', 2)
                      .arg(slowest.value(1).toLongLong())
-                     .arg(slowest.value(2).toString());
+                     .arg(slowest.value(2).toString())
+                     .arg(slowest.value(3).toDouble(), 0, 'f', 2);
     return lines;
 }
 

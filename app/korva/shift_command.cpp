@@ -341,6 +341,14 @@ int runStations(const QCommandLineParser& options)
                   << " % of one core; this machine has " << sysconf(_SC_NPROCESSORS_ONLN) << ")" << Qt::endl;
         else
             out() << "  database server CPU: not measured (the server is not on this machine)" << Qt::endl;
+        const qint64 steps = sum(running, QStringLiteral("steps"), true);
+        if (serverCpu.available() && report.weighings > 0)
+            out() << "  database server CPU per weighing written: "
+                  << QString::number(1000.0 * cpuSpent / double(report.weighings), 'f', 2) << " ms" << Qt::endl;
+        if (steps > 0)
+            out() << "  station CPU per step (all stations' CPU over their steps, opening included): "
+                  << QString::number(double(sum(running, QStringLiteral("cpu_ms"), true)) / double(steps), 'f', 2)
+                  << " ms" << Qt::endl;
         QMap<QString, int> told;
         for (const Station& station : running)
             for (const QString& text : station.told)

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace korva;
 using namespace korva::station;
 
@@ -82,6 +84,15 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
+// The CPU this station process has used so far, user and system.
+qint64 ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 QString summary(const char* kind, int station, const Counts& c, int jobs)
 {
     return QStringLiteral("%1 station=%2 steps=%3 confirms=%4 recorded=%5 box_reads=%6 boxes_refused=%7 "
@@ -89,7 +100,7 @@ QString summary(const char* kind, int station, const Counts& c, int jobs)
                           "recorded_scale=%13 recorded_reader=%14 recorded_reader_scale=%15 recorded_manual=%16 "
                           "weighings=%17 labels=%18 hooks=%19 hook_pieces=%20 pallet_reads=%21 "
                           "pallet_weighings=%22 reversals=%23 reversals_refused=%24 returns=%25 returns_refused=%26 "
-                          "reconsumed=%27")
+                          "reconsumed=%27 cpu_ms=%28")
         .arg(QString::fromLatin1(kind))
         .arg(station)
         .arg(c.steps)
@@ -116,7 +127,8 @@ QString summary(const char* kind, int station, const Counts& c, int jobs)
         .arg(c.reversalsRefused)
         .arg(c.returns)
         .arg(c.returnsRefused)
-        .arg(c.reconsumed);
+        .arg(c.reconsumed)
+        .arg(ownCpuMs());
 }
 
 class ShiftStation {

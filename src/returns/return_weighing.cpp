@@ -128,9 +128,12 @@ QList<Row> ReturnWeighing::retornos() const
     return station::fetchRows(query);
 }
 
+// Planned for each box: its best plan depends on how many weighings the box and the order hold, and
+// a return is read seldom enough for planning not to count.
 Row ReturnWeighing::consultaEtiqueta(const QString& numeroCaixa) const
 {
     db::Query query(kDadosEtiquetaSql);
+    query.planEachCall();
     query.bind(QStringLiteral("NUMERO_CAIXA"), numeroCaixa);
     query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.idOrdemProducao());
     query.exec();

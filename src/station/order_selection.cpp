@@ -98,9 +98,10 @@ SELECT (SELECT COALESCE(SUM(QTDE_REG), 0) FROM DIA) AS QTDE_REG_DIA,
        (SELECT MAX(UNIDADE) FROM PROD_KEPT) AS UNIDADE_REGISTRADA_PRODUTO,
        (SELECT COALESCE(SUM(PESO_PRODUZIR), 0) - COALESCE(SUM(PESO_REG), 0) FROM PROD_KEPT) AS RESTANTES)");
 
-// The grid's pages, newest first. The first page and the next ones are two statements, so that each
-// keeps one plan: an optional "after this weighing" condition would make the kept plan read the
-// order's newer weighings again for every page.
+// The grid's pages, newest first. Each condition is written in only where it applies (the first
+// page or the next ones, one place of production or all), so that every variant keeps one plan: an
+// optional condition bound as a value would make the kept plan look dear and the server plan every
+// call afresh. The page's size is written in for the same reason.
 const QString kPesagensSelectSql = QStringLiteral(R"(SELECT /*PRG #5107*/ E.DESCRICAO AS ESPECIE, P.NUMERO, P.PESO,
        TG.CODIGO AS SIGLA_TIPIFICACAO, TG.DESCRICAO AS TIPIFICACAO, QC.DESCRICAO AS QUALIDADE, P.ID_LOCAL_PRODUCAO,
        P.ID_PESAGEM_DESOSSA, P.ID_ORDEM_PRODUCAO, P.ID_ESPECIE_GADO, P.ID_TIPIFICACAO_GADO, P.ID_QUALIDADE_CARCACA,
@@ -117,17 +118,19 @@ const QString kPesagensSelectSql = QStringLiteral(R"(SELECT /*PRG #5107*/ E.DESC
   LEFT JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
   LEFT JOIN KORVA_PCP.PARAMETRO_LOTE PL ON PL.ID_PARAMETRO_LOTE = P.ID_PARAMETRO_LOTE
  WHERE P.ID_ORDEM_PRODUCAO = CAST(:ID_ORDEM_PRODUCAO AS numeric)
-   AND COALESCE(P.ID_LOCAL_PRODUCAO, 0) = CASE WHEN CAST(:ID_LOCAL_PRODUCAO AS numeric) = 0 THEN COALESCE(P.ID_LOCAL_PRODUCAO, 0)
-                                               ELSE CAST(:ID_LOCAL_PRODUCAO AS numeric) END
 )");
-const QString kPesagensOrdemSql = QStringLiteral(R"(
- ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC
- LIMIT CAST(:LIMITE AS integer))");
-const QString kPrimeiraPaginaSql = kPesagensSelectSql + kPesagensOrdemSql;
-const QString kPaginaSeguinteSql =
-    kPesagensSelectSql +
-    QStringLiteral("   AND (P.NUMERO, P.ID_PESAGEM_DESOSSA) < (CAST(:APOS_NUMERO AS numeric), CAST(:APOS_ID AS numeric))\n") +
-    kPesagensOrdemSql;
+const QString kPesagensDoLocalSql =
+    QStringLiteral("   AND COALESCE(P.ID_LOCAL_PRODUCAO, 0) = CAST(:ID_LOCAL_PRODUCAO AS numeric)\n");
+const QString kPesagensAposSql = QStringLiteral(
+    "   AND (P.NUMERO, P.ID_PESAGEM_DESOSSA) < (CAST(:APOS_NUMERO AS numeric), CAST(:APOS_ID AS numeric))\n");
+const QString kPesagensOrdemSql = QStringLiteral(" ORDER BY P.NUMERO DESC, P.ID_PESAGEM_DESOSSA DESC\n LIMIT ") +
+                                  QString::number(StationCore::kPesagensPorPagina + 1);
+
+QString paginaDePesagensSql(bool doLocal, bool apos)
+{
+    return kPesagensSelectSql + (doLocal ? kPesagensDoLocalSql : QString()) + (apos ? kPesagensAposSql : QString())
+           + kPesagensOrdemSql;
+}
 
 double number(const Row& row, const char* column) { return row.value(QString::fromLatin1(column)).toDouble(); }
 
@@ -251,10 +254,11 @@ int StationCore::lerMaisPesagens()
 int StationCore::lerPaginaPesagens()
 {
     const Row* ultima = m_pesagens.isEmpty() ? nullptr : &m_pesagens.constLast();
-    Query query(ultima ? kPaginaSeguinteSql : kPrimeiraPaginaSql);
-    query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.order("ID_ORDEM_PRODUCAO"))
-        .bind(QStringLiteral("ID_LOCAL_PRODUCAO"), m_list.localProducao())
-        .bind(QStringLiteral("LIMITE"), kPesagensPorPagina + 1);
+    const int local = m_list.localProducao();
+    Query query(paginaDePesagensSql(local != 0, ultima != nullptr));
+    query.bind(QStringLiteral("ID_ORDEM_PRODUCAO"), m_list.order("ID_ORDEM_PRODUCAO"));
+    if (local != 0)
+        query.bind(QStringLiteral("ID_LOCAL_PRODUCAO"), local);
     if (ultima)
         query.bind(QStringLiteral("APOS_NUMERO"), ultima->value(QStringLiteral("NUMERO")))
             .bind(QStringLiteral("APOS_ID"), ultima->value(QStringLiteral("ID_PESAGEM_DESOSSA")));
