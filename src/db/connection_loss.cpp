@@ -1,5 +1,7 @@
 #include "db/connection_loss.h"
 
+#include "db/db_error.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
@@ -35,14 +37,19 @@ auto withLossState(const QSqlDatabase& connection, Fn&& fn)
     return fn(lossStates()[connection.connectionName()]);
 }
 
+// Class 08: connection exception; 57P01-57P03: the server shut the session down.
+bool isLossCode(const QString& code)
+{
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+           || code == QLatin1String("57P03");
+}
+
 } // namespace
 
 bool isConnectionLoss(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
-    // Class 08: connection exception; 57P01-57P03: the server shut the session down.
-    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
-        || code == QLatin1String("57P03"))
+    if (isLossCode(code))
         return true;
     if (error.type() == QSqlError::ConnectionError)
         return true;
@@ -61,6 +68,8 @@ bool isConnectionLoss(const QSqlError& error)
     return std::any_of(std::begin(dropped), std::end(dropped),
                        [&text](QLatin1String words) { return text.contains(words, Qt::CaseInsensitive); });
 }
+
+bool isConnectionLoss(const DbError& error) { return isLossCode(error.sqlState()); }
 
 bool sessionDropped(const QSqlDatabase& connection)
 {

@@ -7,6 +7,8 @@ class QSqlError;
 
 namespace korva::db {
 
+class DbError;
+
 // What the operator reads when a statement meets a session the server has ended (terminated,
 // restarted, network cut) and when the session cannot be opened again.
 inline constexpr auto kConnectionLostMessage =
@@ -17,6 +19,8 @@ inline constexpr auto kReconnectFailedMessage =
 
 // True when the error means the session itself is gone, not that one statement was refused.
 bool isConnectionLoss(const QSqlError& error);
+// The same for an error already raised: a session found gone, or one that could not be opened again.
+bool isConnectionLoss(const DbError& error);
 
 // True when the connection was opened and not closed, but its session is gone: the driver saw it
 // drop, whatever the words of the error that showed it.

@@ -1,5 +1,6 @@
 #include "station/confirm.h"
 
+#include "db/connection_loss.h"
 #include "db/databases.h"
 #include "db/db_error.h"
 #include "db/query.h"
@@ -454,6 +455,13 @@ void Confirm::gravacao(int pecas, double peso, double idPesagem)
             s.erroEtqGancheira = s.lendo_gancheira;
             throw;
         }
+        if (const auto* doBanco = dynamic_cast<const db::DbError*>(&erro); doBanco && db::isConnectionLoss(*doBanco)) {
+            // The server went away: the load stays on the scale, unrecorded, for F5 once it is back
+            // (ConfirmRetry tells the operator).
+            s.Nova_Pesagem = true;
+            view.setVisible(ctl::lblPesoConfirmado, false);
+            throw;
+        }
         platform::Message mensagem;
         mensagem.kind = platform::MessageKind::Error;
         mensagem.title = QStringLiteral(".:: Erro ::.");
@@ -503,7 +511,7 @@ void Confirm::commitDaPesagem(db::Transaction& transacao, double idPesagem)
     } catch (const db::DbError& erro) {
         if (!transacao.ownsTransaction() || !erro.sqlState().startsWith(QLatin1String("08")))
             throw;
-        const QString queda = QStringLiteral("A conexão com o banco de dados caiu enquanto a pesagem era gravada. ");
+        const QString queda = QString::fromUtf8(kQuedaNaGravacao);
         switch (readCommitOutcome(idPesagem, m_core.list().idOrdemProducao(), kCommitOutcomePatienceMs)) {
         case CommitOutcome::Recorded: {
             platform::Message aviso;
@@ -517,10 +525,8 @@ void Confirm::commitDaPesagem(db::Transaction& transacao, double idPesagem)
             throw db::DbError(queda + QStringLiteral("Conferido no banco de dados: a pesagem não foi gravada."), {},
                               erro.sqlState());
         case CommitOutcome::Unknown:
-            throw db::DbError(queda + QStringLiteral("Não foi possível conferir se ela foi gravada: confira a lista de "
-                                                     "pesagens antes de pesar de novo; se ela estiver lá, imprima a "
-                                                     "segunda via da etiqueta."),
-                              {}, erro.sqlState());
+            m_pesagemSemResposta = idPesagem;
+            throw db::DbError(queda + QStringLiteral("Não foi possível conferir se ela foi gravada."), {}, erro.sqlState());
         }
     }
 }

@@ -28,6 +28,9 @@ struct ConfirmChecks {
     std::function<void()> reabrirLoteEntrada; // the box lookup opened again
 };
 
+// How a confirm's error begins when its commit went unanswered; what became of the weighing follows.
+inline constexpr auto kQuedaNaGravacao = "A conexão com o banco de dados caiu enquanto a pesagem era gravada. ";
+
 // Confirming a weighing (F5): the checks of the order, label, product, lot, pieces and weight
 // limits; the weight split into pieces recorded in one transaction; the station's labels, whose
 // bytes reach the printer only once the transaction committed; the reset for the next weighing.
@@ -37,6 +40,11 @@ public:
 
     // `peloLeitorDaBalanca`: pressed by the scale's packet under the request-driven protocol.
     void B_ConfirmaClick(bool peloLeitorDaBalanca = false);
+
+    // The first weighing of a confirm whose commit went unanswered and could not be read back
+    // (0: none): a confirm again reads its outcome first.
+    double pesagemSemResposta() const { return m_pesagemSemResposta; }
+    void esquecePesagemSemResposta() { m_pesagemSemResposta = 0; }
 
     ConfirmChecks checks;
     std::function<void()> liberarResumoLeitura; // frees the label-reading summary
@@ -79,6 +87,7 @@ private:
     StationLabels& m_labels;
     double m_pesoMaximo = 0;
     double m_sequencialProduto = 0;
+    double m_pesagemSemResposta = 0;
 };
 
 } // namespace korva::station

@@ -44,7 +44,7 @@ bool StationCore::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         focaDesligado(ctl::cmbTipificacao);
         return true;
     case Qt::Key_F5:
-        if (m_view.enabled(ctl::B_Confirma))
+        if (m_view.enabled(ctl::B_Confirma) || m_later.confirmaPendente())
             m_later.B_ConfirmaClick();
         return true;
     case Qt::Key_F6:

@@ -14,6 +14,8 @@ public:
     virtual void B_ConfirmaClick() {}                        // F5: confirm the weighing
     // Confirm pressed by the scale's packet (the request-driven protocol's answer).
     virtual void B_ConfirmaClickBalanca() { B_ConfirmaClick(); }
+    // A confirm the database server's going away left undone waits for F5.
+    virtual bool confirmaPendente() const { return false; }
     virtual void estornaUltimaPesagem() {}                   // F10: reverse the last weighing
     virtual void estornaEtiqueta() {}                        // Alt+F10: reverse a label's weighing
     virtual void LerCodigoBarraAcumulado(const QString&) {}  // a label read by the reader or typed

@@ -1,6 +1,7 @@
 #include "station/station_operations.h"
 
 #include "station/confirm.h"
+#include "station/confirm_retry.h"
 #include "db/databases.h"
 #include "db/log.h"
 #include "db/transaction.h"
@@ -26,6 +27,7 @@ void StationOperations::attach(StationCore& core)
     m_registros = std::make_unique<PieceRecording>(core, *m_destino);
     m_etiquetas = std::make_unique<StationLabels>(core);
     m_confirm = std::make_unique<Confirm>(core, *m_registros, *m_etiquetas);
+    m_retentativa = std::make_unique<ConfirmRetry>(core, *m_confirm);
     m_leitura = std::make_unique<LabelReading>(core, *m_destino);
     m_core = &core;
     attachPallets(core);
@@ -162,7 +164,9 @@ void StationOperations::confirma(bool pelaBalanca)
         return;
     m_confirmando = true;
     const auto fim = qScopeGuard([this] { m_confirmando = false; });
-    m_confirm->B_ConfirmaClick(pelaBalanca);
+    m_retentativa->confirma(pelaBalanca);
 }
+
+bool StationOperations::confirmaPendente() const { return m_retentativa && m_retentativa->pendente(); }
 
 } // namespace korva::station

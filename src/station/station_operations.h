@@ -8,6 +8,7 @@
 namespace korva::station {
 
 class Confirm;
+class ConfirmRetry;
 class DestinationChecks;
 class LabelReading;
 class PalletFeeding;
@@ -35,6 +36,7 @@ private:
 public:
     void B_ConfirmaClick() override;
     void B_ConfirmaClickBalanca() override;
+    bool confirmaPendente() const override;
     void LerCodigoBarraAcumulado(const QString& etiqueta) override;
     void estornaUltimaPesagem() override;
     void estornaEtiqueta() override;
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<PieceRecording> m_registros;
     std::unique_ptr<StationLabels> m_etiquetas;
     std::unique_ptr<Confirm> m_confirm;
+    std::unique_ptr<ConfirmRetry> m_retentativa;
     std::unique_ptr<LabelReading> m_leitura;
     std::unique_ptr<PalletFeeding> m_pallets;
     std::unique_ptr<SetConfirms> m_conjuntos;

@@ -267,9 +267,12 @@ private Q_SLOTS:
 
         printer = std::make_unique<devices::PrinterSink>(jobs.path());
         QVERIFY(printer->listen(QHostAddress::LocalHost, port));
-        // The first statement meets the ended session and fails, as the screen shows it; the
-        // operator confirms again on the connection made again.
-        QVERIFY_THROWS_EXCEPTION(db::DbError, station.weigh(10.5));
+        // The first statement meets the ended session and fails, and the operator is told to
+        // press F5; the confirm again runs on the connection made again.
+        op.clear();
+        station.weigh(10.5);
+        QVERIFY2(op.texts().join(u'|').contains(QStringLiteral("pressione F5 quando o servidor voltar")),
+                 qPrintable(op.texts().join(u'|')));
         QCOMPARE(weighingsOfOrder3(), 1);
         op.clear();
         station.weigh(10.5);
