@@ -98,6 +98,20 @@ ServerCpu serverOf(const QSqlDatabase& station)
     return cpu;
 }
 
+// The server's CPU for committing one row of one integer, each in a transaction of its own, on the
+// station's own session: the unit the confirm's cost is stated in.
+double oneRowCommitCpuMs(const ServerCpu& server, int commits)
+{
+    db::Query(admin(), QStringLiteral("CREATE TABLE IF NOT EXISTS public.bench_commit (n integer)")).exec();
+    db::Query(admin(), QStringLiteral("GRANT INSERT ON public.bench_commit TO PUBLIC")).exec();
+    const double before = server.backendMs();
+    for (int i = 0; i < commits; ++i)
+        db::Query(QStringLiteral("INSERT INTO public.bench_commit (n) VALUES (CAST(:N AS integer))"))
+            .bind(QStringLiteral("N"), i)
+            .exec();
+    return (server.backendMs() - before) / std::max(1, commits);
+}
+
 // Planning and execution time the server spent on the station user's statements, in milliseconds.
 QPair<double, double> planAndExecutionMs()
 {
@@ -173,10 +187,11 @@ int run(int confirms, int weighingsBefore, int pastWeighings, double* median = n
 
     int stored = 0;
     QObject::connect(&printer, &devices::PrinterSink::jobStored, [&stored] { ++stored; });
+    const ServerCpu server = serverOf(db::database());
+    // /proc counts in ticks of 10 ms: enough commits to make the figure good to a few per cent.
+    const double commitMs = oneRowCommitCpuMs(server, 5000);
     if (statistics)
         db::Query(admin(), QStringLiteral("SELECT pg_stat_statements_reset()")).exec();
-
-    const ServerCpu server = serverOf(db::database());
     const double backendBefore = server.backendMs();
     const double serverBefore = server.serverMs();
     std::vector<double> latencies;
@@ -205,6 +220,8 @@ int run(int confirms, int weighingsBefore, int pastWeighings, double* median = n
                 confirms, weighingsBefore, pastWeighings, missed);
     std::printf("server CPU per confirm: %.2f ms in the station's backend, %.2f ms in all the server's processes\n",
                 backendSpent / std::max(1, confirms), serverSpent / std::max(1, confirms));
+    std::printf("server CPU of a one-row commit on the same session: %.3f ms; a confirm costs %.1f of them\n", commitMs,
+                commitMs > 0 ? backendSpent / std::max(1, confirms) / commitMs : 0.0);
     for (const QString& text : op.texts())
         std::printf("operator was told: %s\n", qPrintable(text));
     if (median != nullptr && !latencies.empty())
