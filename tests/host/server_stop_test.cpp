@@ -86,9 +86,30 @@ private Q_SLOTS:
         QDir(m_var).removeRecursively();
     }
 
+    void f5_records_the_load_on_the_scale_once_the_server_is_back_data()
+    {
+        QTest::addColumn<int>("order");         // the order opened from the list
+        QTest::addColumn<QString>("mode");      // the line's entry mode
+        QTest::addColumn<QString>("product");   // typed, when the mode asks for it
+        QTest::addColumn<QStringList>("labels"); // read before each load, when the mode asks for them
+        QTest::addColumn<QString>("load");      // gross kilograms, within the product's limits
+        QTest::addColumn<int>("weighedOrder");  // the order the weighings go to
+        QTest::newRow("Balança") << 3 << QStringLiteral("B") << QStringLiteral("2002") << QStringList{}
+                                 << QStringLiteral("12.000") << 3;
+        // OP 9 reads carcasses of OP 1's slaughter lot: the weighings go to OP 1.
+        QTest::newRow("Leitor e Balança") << 12 << QStringLiteral("A") << QString()
+                                          << QStringList{QStringLiteral("R0000000000001A1"),
+                                                         QStringLiteral("R0000000000002A1")}
+                                          << QStringLiteral("85.500") << 1;
+    }
     void f5_records_the_load_on_the_scale_once_the_server_is_back()
     {
-        constexpr int kOrder = 3;
+        QFETCH(int, order);
+        QFETCH(QString, mode);
+        QFETCH(QString, product);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, load);
+        QFETCH(int, weighedOrder);
         test::ScriptedOperator op;
         test::HostHarness host;
         test::TcpScale scale;
@@ -98,48 +119,59 @@ private Q_SLOTS:
                                  .arg(scale.server.serverPort()));
         host.session().admin("UPDATE korva_pcp.parametro_balanca SET porta_leitor = NULL, tipo_leitor = 'L'");
         // The line's product label is not printed here: no printer stands at the workstation.
-        host.session().admin("UPDATE korva_pcp.linha_producao SET forma_entrada_padrao = 'B', "
-                             "localiza_op_said_prod_codbarra = 0 WHERE id_linha_producao = 1");
-        const int before = weighingsOfOrder(host.session(), kOrder);
+        host.session().admin(QStringLiteral("UPDATE korva_pcp.linha_producao SET forma_entrada_padrao = '%1', "
+                                            "localiza_op_said_prod_codbarra = 0 WHERE id_linha_producao = 1")
+                                 .arg(mode));
+        const int before = weighingsOfOrder(host.session(), weighedOrder);
 
         QStringList toldWhileAway, toldStillAway;
         QString netOnScale;
         int afterF5 = -1;
         const bool ran = host.runModalList([&](TF_PesagemDesossa& list) {
-            const QModelIndex row = list.indexOfOrder(kOrder).siblingAtColumn(TF_PesagemDesossa::ColProduto);
+            const QModelIndex row = list.indexOfOrder(order).siblingAtColumn(TF_PesagemDesossa::ColProduto);
             test::click(list.cxGrid1->viewport(), list.cxGrid1->visualRect(row).center());
             test::whenModal<TF_PesagemDesossaDetalhe>([&](TF_PesagemDesossaDetalhe& station) {
                 QVERIFY(QTest::qWaitFor([&] { return station.opened(); }, 10000));
-                auto* produto = station.findChild<QLineEdit*>(ctl::Edit3);
-                produto->setFocus();
-                QTRY_VERIFY(produto->hasFocus());
-                test::typeText(&station, QStringLiteral("2002"));
-                test::pressKey(&station, Qt::Key_Tab);
-                QTRY_COMPARE(textOf(&station, ctl::lblDescricaoProduto), QStringLiteral("ALCATRA BOVINA RESFRIADA"));
-                if (station.core().view().caption(ctl::SpeedButton10) == u"F1-&Abrir")
-                    test::pressKey(&station, Qt::Key_F1); // reading on
-                QCOMPARE(station.core().view().caption(ctl::SpeedButton10), QStringLiteral("F1-E&ncerrar"));
+                if (!product.isEmpty()) {
+                    auto* produto = station.findChild<QLineEdit*>(ctl::Edit3);
+                    produto->setFocus();
+                    QTRY_VERIFY(produto->hasFocus());
+                    test::typeText(&station, product);
+                    test::pressKey(&station, Qt::Key_Tab);
+                    QTRY_VERIFY(!textOf(&station, ctl::lblDescricaoProduto).isEmpty());
+                }
                 auto* confirma = station.findChild<QPushButton*>(ctl::B_Confirma);
-                const bool automatica = station.core().view().checked(ctl::CheckBox1);
-                auto weigh = [&] {
-                    scale.simulator.apply(QStringLiteral("load 12.000 4"));
-                    if (!automatica) {
+                auto readLabel = [&](int n) {
+                    if (labels.isEmpty())
+                        return;
+                    op.typeNext(labels.value(n)); // typed at Ctrl+Shift+E's prompt, as the reader reads it
+                    test::pressKey(&station, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+                };
+                auto putLoad = [&] {
+                    if (station.core().view().caption(ctl::SpeedButton10) == u"F1-&Abrir")
+                        test::pressKey(&station, Qt::Key_F1); // reading on
+                    QCOMPARE(station.core().view().caption(ctl::SpeedButton10), QStringLiteral("F1-E&ncerrar"));
+                    scale.simulator.apply(QStringLiteral("load %1 4").arg(load));
+                    if (!station.core().view().checked(ctl::CheckBox1)) { // no automatic weighing: F5
                         QVERIFY(QTest::qWaitFor([&] { return confirma->isEnabled(); }, 8000));
                         test::pressKey(&station, Qt::Key_F5);
                     }
                 };
 
                 // The shift goes on: one weighing, the load taken off.
-                weigh();
-                QVERIFY2(QTest::qWaitFor([&] { return weighingsOfOrder(host.session(), kOrder) == before + 1; }, 8000),
-                             qPrintable(op.texts().join(u'|')));
+                readLabel(0);
+                putLoad();
+                QVERIFY2(QTest::qWaitFor([&] { return weighingsOfOrder(host.session(), weighedOrder) == before + 1; },
+                                         8000),
+                         qPrintable(op.texts().join(u'|')));
                 scale.simulator.apply(QStringLiteral("remove"));
-                QVERIFY(QTest::qWaitFor([&] { return textOf(&station, ctl::Label8) == u"0.000"; }, 8000));
+                QVERIFY(QTest::qWaitFor([&] { return station.core().state().Nova_Pesagem; }, 8000));
 
-                // The server stops; the next load meets it gone, and stays on the scale.
+                // The server stops under the next weighing; its load meets it gone, and stays on the scale.
+                readLabel(1);
                 QVERIFY(korvaDb(QStringLiteral("down")));
                 op.clear();
-                weigh();
+                putLoad();
                 QVERIFY(QTest::qWaitFor([&] { return !op.texts().isEmpty(); }, 8000));
                 netOnScale = textOf(&station, ctl::Label22);
                 // More stable frames of the same load: the scale does not confirm it again meanwhile.
@@ -156,7 +188,7 @@ private Q_SLOTS:
                 QVERIFY(korvaDb(QStringLiteral("up")));
                 op.clear();
                 test::pressKey(&station, Qt::Key_F5);
-                afterF5 = weighingsOfOrder(host.session(), kOrder);
+                afterF5 = weighingsOfOrder(host.session(), weighedOrder);
                 test::pressKey(&station, Qt::Key_F5); // a second press finds nothing left to redo
                 test::click(station.B_Sair);
             });
@@ -172,13 +204,13 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("O servidor do banco de dados ainda não responde. A pesagem não foi gravada. "
                                             "Deixe a carga na balança e pressione F5 quando o servidor voltar.")});
         QCOMPARE(afterF5, before + 2);
-        QCOMPARE(weighingsOfOrder(host.session(), kOrder), before + 2);
+        QCOMPARE(weighingsOfOrder(host.session(), weighedOrder), before + 2);
         QVERIFY2(op.texts().isEmpty(), qPrintable(op.texts().join(u'|')));
         // The weighing recorded is the load left on the scale.
         QSqlDatabase admin = host.session().database().connectAdmin(QStringLiteral("server-stop-last"));
         const double recorded = db::Query(admin, QStringLiteral("SELECT peso FROM korva_pec.pesagem_desossa WHERE "
                                                                 "id_ordem_producao = :ordem ORDER BY numero DESC LIMIT 1"))
-                                    .bind(QStringLiteral("ordem"), kOrder)
+                                    .bind(QStringLiteral("ordem"), weighedOrder)
                                     .scalar()
                                     .toDouble();
         admin = QSqlDatabase();
