@@ -297,7 +297,10 @@ Row DestinationChecks::Q_VerificaDestino(double idOrdemProducao) const
 
 Row DestinationChecks::destinoOrdemAtual() const
 {
-    return Q_VerificaDestino(m_core.list().idOrdemProducao());
+    const double ordem = m_core.list().idOrdemProducao();
+    if (!m_destinoLido || m_destinoLido->first != ordem)
+        m_destinoLido = std::pair{ordem, Q_VerificaDestino(ordem)};
+    return m_destinoLido->second;
 }
 
 bool DestinationChecks::imprimeEtiquetaDestino() const

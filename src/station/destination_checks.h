@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace korva::station {
 
@@ -42,7 +44,8 @@ public:
     // MODELO_RASTREABILIDADE, MES_MININO_CRONOLOGIA, MES_MAXIMO_CRONOLOGIA, MINIMO_PH, MAXIMO_PH,
     // MINIMO_PH_MATURADO, MAXIMO_PH_MATURADO, ORDEM_EXPORTACAO.
     Row Q_VerificaDestino(double idOrdemProducao) const;
-    // The destination of the station's current order (the confirm reads IMPRIME_ETIQUETA and LAYOUT).
+    // The destination of the station's current order (the confirm reads IMPRIME_ETIQUETA and LAYOUT),
+    // read once while the order stays the station's: again when the station opens or changes order.
     Row destinoOrdemAtual() const;
     bool imprimeEtiquetaDestino() const;  // IMPRIME_ETIQUETA = 1 for the current order
     double layoutDestino() const;         // LAYOUT of the current order, 0 when none
@@ -127,6 +130,7 @@ private:
     StationCore& m_core;
     Row m_loteEntrada;
     QString m_numeroCaixa;
+    mutable std::optional<std::pair<double, Row>> m_destinoLido; // the order and its destination
 };
 
 } // namespace korva::station

@@ -122,17 +122,21 @@ QString PieceRecording::numeroCaixaNovo(int codigoEmpresa, double idLinhaProduca
 Row PieceRecording::registroQuarteio(const QVariant& idRegistroAbate, int tipoPeca, const QVariant& banda,
                                      const QString& numeroCaixa) const
 {
+    // Without a slaughter record or a label there is no quartering to find (a weighing by scale).
+    if (idRegistroAbate.toDouble() == 0 && numeroCaixa.trimmed().isEmpty())
+        return {};
     const QList<Row> linhas = m_destino.Q_RegistroQuarteio(idRegistroAbate.toDouble(), tipoPeca, banda.toInt(), numeroCaixa);
     return linhas.isEmpty() ? Row() : linhas.first();
 }
 
 bool PieceRecording::quarteioAutomatico(const QString& codigoProduto)
 {
-    if (m_produtoQuarteio != codigoProduto || m_quarteioAutomatico.isEmpty()) {
+    if (m_produtoQuarteio != codigoProduto || !m_quarteioLido) {
         Query query(kQuarteioAutomaticoSql);
         query.bind(QStringLiteral("CODIGO_PRODUTO"), codigoProduto.toDouble()).exec();
         m_quarteioAutomatico = fetchRow(query);
         m_produtoQuarteio = codigoProduto;
+        m_quarteioLido = true;
     }
     return m_quarteioAutomatico.value(QStringLiteral("QUARTEIO_AUTOMATICO")).toInt() == 1;
 }

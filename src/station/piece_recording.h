@@ -71,6 +71,7 @@ private:
     DestinationChecks& m_destino;
     Row m_quarteioAutomatico; // Q_VerificaQuarteioAutomatico while its product is the same
     QString m_produtoQuarteio;
+    bool m_quarteioLido = false; // the row above was read (it may be empty)
 };
 
 } // namespace korva::station

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(station.view.caption(ctl::lblDescricaoLote), descricao);
         QCOMPARE(station.view.enabled(ctl::SpeedButton10), botaoDepois);
         if (erro.isEmpty()) {
-            QVERIFY(op.messages().isEmpty());
+            QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
         } else {
             QCOMPARE(op.messages().size(), 1);
             QCOMPARE(op.lastMessage().kind, platform::MessageKind::Error);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(operador, 1); // "Iniciado"
         QCOMPARE(station.view.text(ctl::Edit4), lote);
         QCOMPARE(station.view.caption(ctl::lblDescricaoLote), descricao);
-        QVERIFY(op.messages().isEmpty());
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
     }
 
     // The station as the operator meets it with yield control: F3 in the lot field opens the
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(loteAposCancelar, loteInicial);
         QCOMPARE(lote, QStringLiteral("401"));
         QCOMPARE(descricao, QStringLiteral("DIANTEIRO ESPECIAL"));
-        QVERIFY(op.messages().isEmpty());
+        QVERIFY2(op.messages().isEmpty(), qPrintable(op.texts().join(u'|')));
     }
 };
 
