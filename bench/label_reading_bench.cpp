@@ -4,6 +4,7 @@
 // checks. Also counts the statements the server ran per label (pg_stat_statements). Runs in a
 // private PostgreSQL cluster of its own.
 #include "bench_cluster.h"
+#include "past_weighings.h"
 #include "statement_statistics.h"
 #include "db/databases.h"
 #include "db/query.h"
@@ -40,7 +41,7 @@ struct Sample {
     QString answer;
 };
 
-int run(int rounds)
+int run(int rounds, int pastWeighings)
 {
     test::ScriptedOperator op;
     test::TestDatabase database;
@@ -55,6 +56,7 @@ int run(int rounds)
         std::fprintf(stderr, "statement statistics unavailable: %s\n", error.what());
         statistics = false;
     }
+    addPastWeighings(admin(), pastWeighings);
     qputenv("ClientName", "DESOSSA01");
 
     entry_list::ProductionEntryList list;
@@ -113,6 +115,11 @@ int run(int rounds)
     if (statistics) {
         std::printf("statements run by the server per label (mode switch included): %.1f\n",
                     double(statementsRunByOperator(admin())) / std::max(1, labels));
+        if (qEnvironmentVariableIsSet("BENCH_LIST_STATEMENTS")) {
+            std::printf("statements by calls:\n");
+            for (const QString& line : slowestStatementsOfOperator(admin(), 60, true))
+                std::printf("  %s\n", qPrintable(line));
+        }
     }
     db::unbindDatabase(QString::fromLatin1(db::kDataBase));
     db::closeConnection(QStringLiteral("bench-main"));
@@ -131,6 +138,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds over the demo labels (50)."),
                                     QStringLiteral("n"), QStringLiteral("50"));
     parser.addOption(rounds);
+    const QCommandLineOption past(QStringLiteral("table-weighings"),
+                                  QStringLiteral("Weighings of past days in the table, 1000 per past order (0)."),
+                                  QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOption(past);
     parser.process(app);
     BenchCluster cluster;
     if (!cluster.up() || !enableStatementStatistics()) {
@@ -138,7 +149,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     try {
-        return run(parser.value(rounds).toInt());
+        return run(parser.value(rounds).toInt(), parser.value(past).toInt());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_label_reading: %s\n", error.what());
         return 1;
