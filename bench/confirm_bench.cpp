@@ -8,10 +8,10 @@
 // synchronous standby (korva db standby), and prints the ratio of the two medians.
 #include "bench_cluster.h"
 #include "past_weighings.h"
-#include "server_cpu.h"
 #include "statement_statistics.h"
 #include "db/databases.h"
 #include "db/query.h"
+#include "db/server_cpu.h"
 #include "devices/printer_sink.h"
 #include "entry_list/production_entry_list.h"
 #include "entry_list/station_list_context.h"
@@ -41,33 +41,18 @@ namespace {
 
 QSqlDatabase admin() { return QSqlDatabase::database(QStringLiteral("bench-admin")); }
 
-struct ServerCpu {
-    qint64 backend = 0;
-    qint64 postmaster = 0;
-    double backendMs() const { return ProcessCpu::ofProcess(backend); }
-    double serverMs() const { return ProcessCpu::ofServer(postmaster); }
-};
-
-ServerCpu serverOf(const QSqlDatabase& station)
-{
-    ServerCpu cpu;
-    cpu.backend = db::Query(station, QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
-    cpu.postmaster = ProcessCpu::parentOf(cpu.backend);
-    return cpu;
-}
-
 // The server's CPU for committing one row of one integer, each in a transaction of its own, on the
 // station's own session: the unit the confirm's cost is stated in.
-double oneRowCommitCpuMs(const ServerCpu& server, int commits)
+double oneRowCommitCpuMs(const db::ServerCpu& server, int commits)
 {
     db::Query(admin(), QStringLiteral("CREATE TABLE IF NOT EXISTS public.bench_commit (n integer)")).exec();
     db::Query(admin(), QStringLiteral("GRANT INSERT ON public.bench_commit TO PUBLIC")).exec();
-    const double before = server.backendMs();
+    const double before = server.backendSeconds();
     for (int i = 0; i < commits; ++i)
         db::Query(QStringLiteral("INSERT INTO public.bench_commit (n) VALUES (CAST(:N AS integer))"))
             .bind(QStringLiteral("N"), i)
             .exec();
-    return (server.backendMs() - before) / std::max(1, commits);
+    return 1000.0 * (server.backendSeconds() - before) / std::max(1, commits);
 }
 
 // Planning and execution time the server spent on the station user's statements, in milliseconds.
@@ -145,13 +130,13 @@ int run(int confirms, int weighingsBefore, int pastWeighings, double* median = n
 
     int stored = 0;
     QObject::connect(&printer, &devices::PrinterSink::jobStored, [&stored] { ++stored; });
-    const ServerCpu server = serverOf(db::database());
+    const db::ServerCpu server(db::database());
     // /proc counts in ticks of 10 ms: enough commits to make the figure good to a few per cent.
     const double commitMs = oneRowCommitCpuMs(server, 5000);
     if (statistics)
         db::Query(admin(), QStringLiteral("SELECT pg_stat_statements_reset()")).exec();
-    const double backendBefore = server.backendMs();
-    const double serverBefore = server.serverMs();
+    const double backendBefore = server.backendSeconds();
+    const double serverBefore = server.seconds();
     std::vector<double> latencies;
     int missed = 0;
     QElapsedTimer clock;
@@ -171,8 +156,8 @@ int run(int confirms, int weighingsBefore, int pastWeighings, double* median = n
             latencies.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
 
-    const double backendSpent = server.backendMs() - backendBefore;
-    const double serverSpent = server.serverMs() - serverBefore;
+    const double backendSpent = 1000.0 * (server.backendSeconds() - backendBefore);
+    const double serverSpent = 1000.0 * (server.seconds() - serverBefore);
     std::printf("confirmed weighings: %d on an order holding %d, %d weighings of past days in the table (labels "
                 "missed: %d)\n",
                 confirms, weighingsBefore, pastWeighings, missed);

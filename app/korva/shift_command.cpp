@@ -4,6 +4,7 @@
 #include "db/databases.h"
 #include "db/db_error.h"
 #include "db/private_cluster.h"
+#include "db/server_cpu.h"
 #include "shift_checks.h"
 #include "shift_figures.h"
 #include "shift_plan.h"
@@ -262,7 +263,7 @@ int runStations(const QCommandLineParser& options)
               << plan.firstBox + plan.boxCount - 1 << "; weights handed to the confirm (no scale device); labels and station logs in "
               << jobsRoot << Qt::endl;
         std::vector<Station> running;
-        const ServerCpu serverCpu(admin);
+        const korva::db::ServerCpu serverCpu(admin);
         const double cpuBefore = serverCpu.seconds();
         QElapsedTimer shiftClock;
         shiftClock.start();
