@@ -113,7 +113,6 @@ bool keep(const QSqlDatabase& connection, const QString& sql, QSqlQuery& query)
     return true;
 }
 
-
 DbError failure(const QSqlError& error, const QSqlDatabase& connection, const QString& sql)
 {
     if (isConnectionLoss(error)) {
